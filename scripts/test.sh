@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds a preset (default: dev) and runs every test of it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+preset="${1:-dev}"
+scripts/install-deps.sh
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset"
+ctest --preset "$preset"

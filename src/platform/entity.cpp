@@ -1,0 +1,85 @@
+#include "platform/entity.h"
+
+#include <algorithm>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace tess {
+
+Entity::Entity(Engine& engine, EntityId id, std::string name)
+    : engine_(&engine), id_(id), name_(std::move(name)) {}
+
+Entity::~Entity() = default;
+
+glm::mat4 Entity::worldMatrix() const {
+  glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                    glm::scale(glm::mat4(1.0f), localScale_);
+  return parent_ ? parent_->worldMatrix() * local : local;
+}
+
+Vec3 Entity::position() const {
+  if (!parent_) return localPosition_;
+  return Vec3(parent_->worldMatrix() * glm::vec4(localPosition_, 1.0f));
+}
+
+void Entity::setPosition(const Vec3& world) {
+  if (!parent_) {
+    localPosition_ = world;
+    return;
+  }
+  localPosition_ = Vec3(glm::inverse(parent_->worldMatrix()) * glm::vec4(world, 1.0f));
+}
+
+Quat Entity::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+
+void Entity::setRotation(const Quat& world) {
+  localRotation_ = parent_ ? glm::inverse(parent_->rotation()) * world : world;
+}
+
+Vec3 Entity::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+
+Entity* Entity::findChild(std::string_view name) const {
+  for (const auto& c : children_)
+    if (c->name() == name) return c.get();
+  return nullptr;
+}
+
+Entity& Entity::adoptChild(std::unique_ptr<Entity> child) {
+  child->parent_ = this;
+  children_.push_back(std::move(child));
+  return *children_.back();
+}
+
+std::unique_ptr<Entity> Entity::releaseChild(const Entity& child) {
+  auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == &child; });
+  if (it == children_.end()) return nullptr;
+  std::unique_ptr<Entity> out = std::move(*it);
+  children_.erase(it);
+  out->parent_ = nullptr;
+  return out;
+}
+
+bool Entity::activeInHierarchy() const {
+  for (const Entity* e = this; e; e = e->parent_)
+    if (!e->active_) return false;
+  return true;
+}
+
+void Entity::attach(std::unique_ptr<Component> component) {
+  component->entity_ = this;
+  components_.push_back(std::move(component));
+}
+
+std::unique_ptr<Entity> Entity::cloneTree(const std::function<EntityId()>& nextId) const {
+  auto copy = std::make_unique<Entity>(*engine_, nextId(), name_);
+  copy->tag_ = tag_;
+  copy->localPosition_ = localPosition_;
+  copy->localRotation_ = localRotation_;
+  copy->localScale_ = localScale_;
+  copy->active_ = active_;
+  for (const auto& c : components_) copy->attach(c->clone());
+  for (const auto& child : children_) copy->adoptChild(child->cloneTree(nextId));
+  return copy;
+}
+
+}  // namespace tess
