@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/builtins.h"
+#include "content/geometry.h"
 #include "platform/engine.h"
 
 namespace tess::content {
@@ -34,7 +35,7 @@ inline Entity& makeTile(Engine& engine, Entity* parent, std::string name, const 
   for (int i = 0; i < 4; ++i) {
     Entity& look = engine.createEntity(kLookNames[i], &tile);
     auto& visual = look.add<Visual>();
-    visual.size = Vec3{1.0f, 0.36f, 1.0f};
+    visual.size = kTileVisual;
     visual.colour = colours[i];
     visual.pattern = patterns[i];
     look.setActive(i == 0);
@@ -50,7 +51,7 @@ inline Entity& makePlate(Engine& engine, Entity* parent, std::string name, const
   plate.setTag(tag);
   auto& visual = plate.add<Visual>();
   visual.shape = Shape::Plate;
-  visual.size = Vec3{1.08f, 0.06f, 1.08f};
+  visual.size = kTargetVisual;
   visual.colour = colour;
   return plate;
 }
