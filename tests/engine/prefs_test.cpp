@@ -1,0 +1,262 @@
+// The preferences stores: memory semantics, the JSON file and its crash and corruption safety.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <bit>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <sstream>
+
+#include "engine/prefs_store.h"
+#include "engine/world.h"
+#include "probe.h"
+
+namespace tess::engine {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void spit(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+ino_t inode(const fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+class TempDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "tess-prefs-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir = tmpl;
+    file = dir / "data" / "prefs.json";
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::vector<fs::path> setAside() const {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(file.parent_path()))
+      if (e.path().filename().string().starts_with("prefs.json.corrupt-")) out.push_back(e.path());
+    return out;
+  }
+  fs::path dir;
+  fs::path file;
+};
+
+TEST(MemoryPrefsTest, AbsentReadsZeroAndKindsAreSeparate) {
+  MemoryPrefs p;
+  EXPECT_EQ(p.getInt("Music"), 0);
+  EXPECT_EQ(p.getFloat("Music"), 0.0f);
+  EXPECT_FALSE(p.hasInt("Music"));
+  p.setFloat("Music", 0.5f);
+  EXPECT_FALSE(p.hasInt("Music"));
+  EXPECT_EQ(p.getInt("Music"), 0);
+  p.setInt("Music", 3);
+  EXPECT_EQ(p.getFloat("Music"), 0.5f);
+  EXPECT_EQ(p.getInt("Music"), 3);
+}
+
+TEST(MemoryPrefsTest, OnlyRealChangesMakeItDirty) {
+  MemoryPrefs p;
+  EXPECT_FALSE(p.dirty());
+  p.setInt("A", 1);
+  EXPECT_TRUE(p.dirty());
+  p.flush();
+  p.setInt("A", 1);
+  p.setFloat("F", 0.0f);
+  EXPECT_TRUE(p.dirty());  // a new key is a change even at 0
+  p.flush();
+  p.setFloat("F", 0.0f);
+  EXPECT_FALSE(p.dirty());
+  p.setFloat("F", -0.0f);
+  EXPECT_TRUE(p.dirty());
+}
+
+TEST_F(TempDir, ValuesRoundTripExactly) {
+  const std::vector<float> floats = {0.1f, 1.0f / 3.0f, std::numeric_limits<float>::denorm_min(),
+                                     std::numeric_limits<float>::max(), -0.0f, 0.75f,
+                                     std::numeric_limits<float>::infinity(), std::nanf("")};
+  {
+    FilePrefs p(file);
+    for (std::size_t i = 0; i < floats.size(); ++i) p.setFloat("f" + std::to_string(i), floats[i]);
+    p.setInt("min", INT_MIN);
+    p.setInt("max", INT_MAX);
+    p.setInt("UnlockBeginnerLevel2", 1);
+    p.flush();
+    EXPECT_FALSE(p.dirty());
+  }
+  FilePrefs q(file);
+  for (std::size_t i = 0; i < floats.size(); ++i) {
+    const float got = q.getFloat("f" + std::to_string(i));
+    if (std::isnan(floats[i]))
+      EXPECT_TRUE(std::isnan(got));
+    else
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(floats[i])) << i;
+  }
+  EXPECT_EQ(q.getInt("min"), INT_MIN);
+  EXPECT_EQ(q.getInt("max"), INT_MAX);
+  EXPECT_EQ(q.getInt("UnlockBeginnerLevel2"), 1);
+  EXPECT_FALSE(q.hasFloat("min"));
+  EXPECT_FALSE(q.dirty());
+  EXPECT_TRUE(setAside().empty());
+}
+
+TEST_F(TempDir, WritesOnlyWhenSomethingChanged) {
+  FilePrefs p(file);
+  p.flush();
+  EXPECT_FALSE(fs::exists(file));  // nothing to save yet: no file, no folder
+  p.setInt("FirstTime", 1);
+  p.flush();
+  ASSERT_TRUE(fs::exists(file));
+  const ino_t before = inode(file);
+  p.setInt("FirstTime", 1);
+  p.flush();
+  EXPECT_EQ(inode(file), before);  // every write renames a new file in, so the inode tells
+  p.setInt("FirstTime", 2);
+  p.flush();
+  EXPECT_NE(inode(file), before);
+}
+
+TEST_F(TempDir, ACrashMidWriteLeavesTheOldFileWhole) {
+  {
+    FilePrefs p(file);
+    p.setInt("EasyLevelNo", 4);
+    p.flush();
+  }
+  const std::string old = slurp(file);
+  EXPECT_EXIT(
+      {
+        FilePrefs p(file);
+        p.setWriteHook([] { ::_exit(7); });  // dies with half of the new content written
+        p.setInt("EasyLevelNo", 5);
+        for (int i = 0; i < 200; ++i) p.setInt("UnlockEasyLevel" + std::to_string(i), 1);
+        p.flush();
+      },
+      ::testing::ExitedWithCode(7), "");
+  EXPECT_EQ(slurp(file), old);
+  FilePrefs q(file);
+  EXPECT_EQ(q.getInt("EasyLevelNo"), 4);
+  EXPECT_TRUE(setAside().empty());
+}
+
+class CorruptFile : public TempDir, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CorruptFile, IsSetAsideOnceAndNeverOverwritten) {
+  fs::create_directories(file.parent_path());
+  const std::string bad = GetParam();
+  spit(file, bad);
+  ::testing::internal::CaptureStderr();
+  FilePrefs p(file);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_THAT(err, HasSubstr("corrupt-"));
+  EXPECT_EQ(p.getInt("BeginnerLevelNo"), 0);
+  EXPECT_FALSE(p.hasInt("BeginnerLevelNo"));
+
+  const auto aside = setAside();
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(slurp(aside[0]), bad);
+  p.setInt("BeginnerLevelNo", 2);
+  p.flush();
+  EXPECT_EQ(slurp(aside[0]), bad);
+  EXPECT_EQ(FilePrefs(file).getInt("BeginnerLevelNo"), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, CorruptFile,
+    ::testing::Values("{\"format\": \"tessarin-prefs\", \"version\": 1, \"ints\": {\"Beginner",  // torn
+                      "\x89PNG\r\n", "[1, 2, 3]", "{\"format\": \"tessarin-prefs\", \"version\": 2, \"ints\": {}}",
+                      "{\"format\": \"tessarin-prefs\", \"version\": 1, \"ints\": {\"BeginnerLevelNo\": \"2\"}}",
+                      "{\"format\": \"tessarin-prefs\", \"version\": 1, \"ints\": {\"A\": 1e40}}",
+                      "{\"format\": \"tessarin-prefs\", \"version\": 1, \"floats\": {\"Music\": 1e300}}", ""));
+
+TEST_F(TempDir, TwoSetAsideFilesInOneSecondKeepBoth) {
+  fs::create_directories(file.parent_path());
+  for (const char* bad : {"first", "second"}) {
+    spit(file, bad);
+    ::testing::internal::CaptureStderr();
+    FilePrefs p(file);
+    ::testing::internal::GetCapturedStderr();
+  }
+  std::vector<std::string> contents;
+  for (const auto& p : setAside()) contents.push_back(slurp(p));
+  EXPECT_THAT(contents, ::testing::UnorderedElementsAre("first", "second"));
+}
+
+TEST_F(TempDir, TheWorldFlushesAtTheEndOfEveryFrame) {
+  World world;
+  world.setPrefs(std::make_unique<FilePrefs>(file));
+  int level = 0;
+  world.createEntity("Menu").add<testing::Probe>().late = [&](testing::Probe& p) {
+    p.engine().prefs().setInt("NormalLevelNo", ++level);
+  };
+  world.step(testing::kFrame);
+  EXPECT_EQ(FilePrefs(file).getInt("NormalLevelNo"), 1);
+  world.step(testing::kFrame);
+  EXPECT_EQ(FilePrefs(file).getInt("NormalLevelNo"), 2);
+}
+
+// ---- where the file lives -------------------------------------------------------------------
+
+class PrefsPath : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"TESSARIN_PREFS", "XDG_DATA_HOME", "HOME"}) {
+      const char* v = std::getenv(name);
+      saved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+    }
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : saved) {
+      if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+      else
+        ::unsetenv(name.c_str());
+    }
+  }
+  static void set(const char* name, const char* value) {
+    if (value)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
+  }
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+};
+
+TEST_F(PrefsPath, OptionThenEnvironmentThenXdgThenHome) {
+  struct Case {
+    const char* option;
+    const char* env;
+    const char* xdg;
+    const char* expected;
+  };
+  set("HOME", "/home/player");
+  for (const Case c : {Case{"/opt/p.json", "/env/p.json", "/xdg", "/opt/p.json"},
+                       Case{nullptr, "/env/p.json", "/xdg", "/env/p.json"},
+                       Case{"", "", "/xdg", "/xdg/tessarin/prefs.json"},
+                       Case{nullptr, nullptr, "relative/xdg", "/home/player/.local/share/tessarin/prefs.json"},
+                       Case{nullptr, nullptr, nullptr, "/home/player/.local/share/tessarin/prefs.json"}}) {
+    set("TESSARIN_PREFS", c.env);
+    set("XDG_DATA_HOME", c.xdg);
+    EXPECT_EQ(defaultPrefsPath(c.option), fs::path(c.expected));
+  }
+}
+
+}  // namespace
+}  // namespace tess::engine
