@@ -17,7 +17,9 @@ inline constexpr Vec3 kLooseTileCollider{1.0f, 1.0f, 1.0f};
 inline constexpr Vec3 kPlacedTileCollider{0.5f, 1.0f, 0.5f};
 inline constexpr Vec3 kFixedTileCollider{1.0f, 1.0f, 1.0f};
 inline constexpr float kTargetSize = 0.3f;  // slot and tray-cell colliders, x and z
-inline constexpr Vec3 kTargetCollider{kTargetSize, 0.2f, kTargetSize};
+// Thin, so a tile hovering at kHoverHeight (its bottom at 0.1) clears every target by a margin
+// that a frame of falling never closes: targets are touched only once a tile is let go.
+inline constexpr Vec3 kTargetCollider{kTargetSize, 0.1f, kTargetSize};
 
 inline constexpr Vec3 kTileVisual{1.0f, 0.36f, 1.0f};
 inline constexpr Vec3 kTargetVisual{1.08f, 0.06f, 1.08f};
@@ -28,20 +30,32 @@ inline constexpr float kBoardMaxX = 7.5f;
 inline constexpr float kBoardMinZ = -4.5f;
 inline constexpr float kBoardMaxZ = 3.5f;
 
-// Grid cell (column, row) to world: columns grow to +x, rows grow towards the player (-z).
-// Column 0 / row 0 is the top-left cell of an 11 x 6 grid inside the board area; the bottom row
-// (row 5) is where the tray usually sits.
+// Grid cell (column, row) to world. Column 0 / row 0 is the top-left cell, as the player sees it,
+// of an 11 x 6 grid inside the board area; the bottom row (row 5) is where the tray usually sits.
+// The camera stands on the player's side (-z) looking towards +z, so in this right-handed world
+// screen-right is -x: columns grow towards -x, rows towards the player (-z).
 inline constexpr int kGridColumns = 11;
 inline constexpr int kGridRows = 6;
 inline Vec3 gridToWorld(int column, int row) {
-  const float x = (static_cast<float>(column) - static_cast<float>(kGridColumns - 1) * 0.5f) * kPitch;
+  const float x = (static_cast<float>(kGridColumns - 1) * 0.5f - static_cast<float>(column)) * kPitch;
   const float z = 3.0f - static_cast<float>(row) * kPitch;
   return {x, kRestHeight, z};
 }
+// The inverse, in fractional cells, for positions that may lie between cells.
+inline Vec2 worldToGrid(const Vec3& world) {
+  return {static_cast<float>(kGridColumns - 1) * 0.5f - world.x / kPitch, (3.0f - world.z) / kPitch};
+}
 
-// The gameplay camera looks down on the board from above the player's side.
+// The gameplay camera looks down on the board from above the player's side. The field of view
+// keeps the whole grid on a 16:9 screen with room for the level text and buttons above it, and
+// keeps the tray row high enough that the pointer carrying a tile (15 % of the screen height
+// below it) stays on the screen.
 inline constexpr Vec3 kCameraPosition{0.0f, 12.5f, -6.2f};
 inline constexpr Vec3 kCameraTarget{0.0f, 0.0f, -0.55f};
-inline constexpr float kCameraFovY = 50.0f;
+inline constexpr Vec3 kCameraUp{0.0f, 1.0f, 0.0f};
+inline constexpr float kCameraFovY = 42.0f;
+inline Quat gameplayCameraRotation() {
+  return glm::quatLookAt(glm::normalize(kCameraTarget - kCameraPosition), kCameraUp);
+}
 
 }  // namespace tess::content

@@ -2,8 +2,13 @@
 // The frame shared by the three level controllers (BeginnerLevelManager, EasyLevelManager,
 // NormalLevelManager): level text, pointer-held flag, level roots, the late rule dispatch, the
 // shared rule steps and the level-end buttons. Each pack gives it its constants and rule table.
+//
+// The rules themselves live in the rule libraries and are registered into a controller's table
+// (play knows nothing of them), so the arrows point one way: rules -> play -> platform.
+#include <cstddef>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,7 +25,10 @@ struct LevelObjectSet {
   std::vector<Entity*> MovebleObject;  // movable tiles
 };
 
+enum class Pack { Beginner, Easy, Normal };
+
 struct PackInfo {
+  Pack pack = Pack::Beginner;
   std::string name;             // "Beginner"
   std::string gameplayScene;    // "Beginner"
   std::string selectScene;      // "BeginnerPack"
@@ -28,14 +36,101 @@ struct PackInfo {
   std::string unlockPrefix;     // "UnlockBeginnerLevel"
   int levelCount = 0;           // 30, 30, 20
   bool fixedLevelCountText = false;  // Normal writes " / 20" whatever Levels holds
+  // Beginner and Easy: NEXT raises the stored level while it is below the number of Levels
+  // entries; Normal: while it is below the fixed level count (at most 19).
+  bool nextBoundFromLevels = true;
+  std::size_t completionLook = 2;  // tile child left on by the completion path (2 RightLook, 4 MovedLook)
+
+  std::string unlockKey(int level) const { return unlockPrefix + std::to_string(level); }
 };
 
+const PackInfo& packInfo(Pack pack);
+
+class LevelController;
+
 // One entry of the rule dispatch: level n calls the rule named `name` over the set `setName`.
+// The rule is handed the controller that dispatches it, so a table never holds a stale `this`.
 struct RuleEntry {
   int level = 0;
   std::string name;     // "LEVEL_3", "LEVEL_2_2"
   std::string setName;  // "Level_3", "Level_2_2"
-  std::function<void()> rule;
+  std::function<void(LevelController&)> rule;
+};
+
+class LevelController : public Component {
+ public:
+  explicit LevelController(const PackInfo& pack) : pack_(&pack) {}
+
+  // ---- frame fields (authored by the scene) ----
+  TextLabel* LevelNoText = nullptr;
+  bool LevelComplete = false;
+  Entity* NextButton = nullptr;
+  Entity* ButtonClick = nullptr;  // template
+  Entity* ClapSound = nullptr;    // template
+  // Spawned copies are held by id: they may be destroyed behind our back (with their scene, or
+  // by a timer), and resolving an id never dangles.
+  std::vector<std::optional<EntityId>> Clap;
+  std::vector<std::optional<EntityId>> ParticleObject;
+  std::vector<Entity*> Particle;  // templates, placed where the effects appear
+  std::vector<Entity*> Levels;    // Levels[i] holds the board of level i+1
+
+  // Level object sets by name, as authored.
+  std::map<std::string, LevelObjectSet> LevelSets;
+
+  // ---- inspection ----
+  const PackInfo& pack() const { return *pack_; }
+  int storedLevel() const;  // read afresh from the preferences store
+  bool isPress() const { return IsPress; }
+  const std::vector<RuleEntry>& rules() const { return rules_; }
+  // The set judged by the stored level's rule, or null when no rule (or no such set) matches.
+  const LevelObjectSet* currentSet() const;
+  LevelObjectSet* levelSet(const std::string& name);
+
+  // ---- rule table ----
+  void addRule(RuleEntry entry) { rules_.push_back(std::move(entry)); }
+
+  // ---- engine calls ----
+  void onCreate() override;
+  void update() override;
+  void lateUpdate() override;
+
+  // ---- shared rule steps ----
+  // Ends the rule's call. `tiles` limits how many movable tiles get the completion look and
+  // have their slot hidden (Beginner level 1 finishes tile 0 and slot 0 only).
+  void completionPath(LevelObjectSet& set, const std::string& unlockKey,
+                      std::size_t tiles = static_cast<std::size_t>(-1));
+  void trayPass(LevelObjectSet& set);
+  // The slot pass of the Easy and Normal packs; Beginner has its own.
+  void slotPass(LevelObjectSet& set);
+
+  // ---- level end ----
+  Routine NextButtonActive(float waitTime);
+  void EFFECTS();
+  void NEXT();
+  void RETRY();
+  void BACK();
+
+ private:
+  void click();
+
+  const PackInfo* pack_;
+  bool IsPress = false;
+  std::vector<RuleEntry> rules_;
+};
+
+class BeginnerLevelManager : public ComponentOf<BeginnerLevelManager, LevelController> {
+ public:
+  BeginnerLevelManager() : ComponentOf(packInfo(Pack::Beginner)) {}
+};
+
+class EasyLevelManager : public ComponentOf<EasyLevelManager, LevelController> {
+ public:
+  EasyLevelManager() : ComponentOf(packInfo(Pack::Easy)) {}
+};
+
+class NormalLevelManager : public ComponentOf<NormalLevelManager, LevelController> {
+ public:
+  NormalLevelManager() : ComponentOf(packInfo(Pack::Normal)) {}
 };
 
 }  // namespace tess::play

@@ -1,0 +1,79 @@
+#pragma once
+// Proves a board against the rule that judges its level before the game uses it. Every failure
+// is one message, "<file>:<line>: level <n>: <reason>", naming the cell or tile concerned.
+//
+// What is proven (docs/boards.md lists it with the reasons):
+//  - tile count and slot groups match the row; tiles share a face exactly within a group;
+//  - every entity lies on the board surface inside the board area; no resting colliders
+//    overlap; snap targets are far enough apart that a falling tile never touches two;
+//  - every slot and tray cell can be reached by a drag with the gameplay camera;
+//  - the board's runs are well-formed five-cell equations, all true with every tile home;
+//  - the puzzle has one solution up to swapping equal faces; the tray does not give it away.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "content/board.h"
+
+namespace tess::content {
+
+// How a level's rule judges its board, whatever the pack.
+struct BoardRow {
+  int level = 0;
+  int tileCount = 0;                     // movable tiles and slots
+  std::vector<std::vector<int>> groups;  // interchangeable slots, 0-based
+  int minResult = 0;  // the least result an equation may have (equation rules need 1)
+};
+
+std::vector<BoardRow> beginnerBoardRows();
+// The rows of a pack by the name on its file's "pack" line; nothing for an unknown pack.
+std::optional<std::vector<BoardRow>> boardRowsForPack(std::string_view pack);
+
+// ---- equations ----
+
+// A maximal run of occupied grid cells (fixed tiles and slots) of length two or more.
+struct BoardRun {
+  std::vector<std::array<int, 2>> cells;  // (column, row), in reading order
+  bool across = true;
+};
+
+// "5", "+", "3", "=", "8" -> true when the run reads number, sign, number, sign, number with
+// exactly one "=" and states a true integer equation ("a op b = c" or "c = a op b") whose
+// result is at least `minResult`. Anything else is false.
+bool equationHolds(const std::array<std::string, 5>& faces, int minResult = 0);
+// Whether the faces have the shape of an equation, true or not.
+bool equationWellFormed(const std::array<std::string, 5>& faces);
+
+// ---- the camera ----
+
+// The gameplay camera's view of a world point on a screen of the given size: x, y in pixels
+// (origin bottom-left), z the depth along the camera's forward axis. The same maths as the
+// engine's camera with the pose and field of view of content/geometry.h.
+Vec3 gameplayWorldToScreen(const Vec3& world, int screenWidth, int screenHeight);
+
+// ---- checking ----
+
+// Every reason the board fails its row; empty when it passes. `searchLimit` bounds the
+// fairness search (steps), so that no input can hang the checker.
+std::vector<std::string> checkBoard(const Board& board, const BoardRow& row,
+                                    std::uint64_t searchLimit = 50'000'000);
+
+// A pack: exactly one board per row, in level order, each passing checkBoard.
+std::vector<std::string> checkPack(const std::vector<Board>& boards, const std::vector<BoardRow>& rows,
+                                   const std::string& sourceName);
+
+struct CheckedPack {
+  std::string pack;
+  std::vector<Board> boards;        // empty unless every board passed
+  std::vector<std::string> errors;  // parse and check errors, one per line
+  bool ok() const { return errors.empty(); }
+};
+
+// Loads a pack file and proves every board of it against the rows of the pack it names. The game
+// refuses to start unless this passes.
+CheckedPack loadCheckedPack(const std::string& path);
+
+}  // namespace tess::content

@@ -1,0 +1,31 @@
+#pragma once
+// Proposes boards for a level's row: equations laid out crossword-style, values drawn to fit the
+// crossings, slots chosen so that the row's slot groups share a face, then proven by the board
+// checker. The same row, pack size and seed always give the same board, on every platform
+// (the generator draws from its own random source, not from the standard distributions).
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "content/board.h"
+#include "content/board_check.h"
+
+namespace tess::content {
+
+struct GenerateOptions {
+  int equations = 0;      // how many equations; 0 picks from the tile count
+  int maxNumber = 0;      // largest operand; 0 picks from the level's place in the pack
+  std::string operators;  // some of "+-*"; empty picks from the level's place in the pack
+  bool listEquations = false;  // write the runs out, as equation levels need
+  int attempts = 4000;
+};
+
+struct GeneratedBoard {
+  std::optional<Board> board;
+  std::string failure;  // why nothing was found, when board is empty
+};
+
+// `packLevels` is the number of levels of the pack, so difficulty rises through it.
+GeneratedBoard generateBoard(const BoardRow& row, int packLevels, std::uint64_t seed, const GenerateOptions& options = {});
+
+}  // namespace tess::content

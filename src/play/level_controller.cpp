@@ -1,0 +1,168 @@
+#include "play/level_controller.h"
+
+#include <algorithm>
+
+#include "play/tile.h"
+
+namespace tess::play {
+
+const PackInfo& packInfo(Pack pack) {
+  static const PackInfo beginner{Pack::Beginner, "Beginner", "Beginner", "BeginnerPack",
+                                 "BeginnerLevelNo", "UnlockBeginnerLevel", 30, false, true, kRightLook};
+  static const PackInfo easy{Pack::Easy, "Easy", "Easy", "EasyPack",
+                             "EasyLevelNo", "UnlockEasyLevel", 30, false, true, kMovedLook};
+  static const PackInfo normal{Pack::Normal, "Normal", "Normal", "NormalPack",
+                               "NormalLevelNo", "UnlockNormalLevel", 20, true, false, kMovedLook};
+  switch (pack) {
+    case Pack::Easy: return easy;
+    case Pack::Normal: return normal;
+    case Pack::Beginner: break;
+  }
+  return beginner;
+}
+
+int LevelController::storedLevel() const { return engine().prefs().getInt(pack_->levelKey); }
+
+const LevelObjectSet* LevelController::currentSet() const {
+  const int level = storedLevel();
+  for (const RuleEntry& entry : rules_) {
+    if (entry.level != level) continue;
+    auto it = LevelSets.find(entry.setName);
+    return it == LevelSets.end() ? nullptr : &it->second;
+  }
+  return nullptr;
+}
+
+LevelObjectSet* LevelController::levelSet(const std::string& name) {
+  auto it = LevelSets.find(name);
+  return it == LevelSets.end() ? nullptr : &it->second;
+}
+
+void LevelController::onCreate() { engine().setNeverSleep(true); }
+
+void LevelController::update() {
+  const int shown = storedLevel();
+  if (LevelNoText) {
+    const std::string count =
+        pack_->fixedLevelCountText ? std::to_string(pack_->levelCount) : std::to_string(Levels.size());
+    LevelNoText->text = std::to_string(shown) + " / " + count;
+  }
+
+  const PointerState& pointer = engine().pointer();
+  if (pointer.wentDown) IsPress = true;
+  if (pointer.wentUp) IsPress = false;
+
+  // The stored level is read afresh for every root: it is never cached.
+  for (std::size_t i = 0; i < Levels.size(); ++i)
+    if (Levels[i]) Levels[i]->setActive(storedLevel() == static_cast<int>(i) + 1);
+}
+
+void LevelController::lateUpdate() {
+  // One test per level, none an alternative of another; a rule never changes the stored level,
+  // so at most one runs.
+  for (int n = 1; n <= pack_->levelCount; ++n) {
+    if (storedLevel() != n || LevelComplete) continue;
+    for (const RuleEntry& entry : rules_) {
+      if (entry.level != n) continue;
+      if (entry.rule) entry.rule(*this);
+      break;
+    }
+  }
+}
+
+void LevelController::completionPath(LevelObjectSet& set, const std::string& unlockKey, std::size_t tiles) {
+  LevelComplete = true;
+  engine().startRoutine(*this, NextButtonActive(1.0f));
+  engine().prefs().setInt(unlockKey, 1);
+
+  const std::size_t count = std::min(tiles, set.MovebleObject.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    if (Entity* tile = set.MovebleObject[i]) showOnly(*tile, pack_->completionLook);
+    if (i < set.BlankObject.size() && set.BlankObject[i]) set.BlankObject[i]->setActive(false);
+  }
+  for (Entity* fixed : set.StaticObject) {
+    if (!fixed) continue;
+    setChildActive(*fixed, kIdleLook, false);
+    setChildActive(*fixed, kRightLook, true);
+  }
+  EFFECTS();
+}
+
+void LevelController::trayPass(LevelObjectSet& set) {
+  for (Entity* tile : set.MovebleObject) {
+    if (!tile) continue;
+    for (Entity* cell : set.DummyObject) {
+      if (!cell || IsPress || !samePlace(*tile, *cell)) continue;
+      setLooks(*tile, true, false, false, false);
+      tile->setTag(kTagMoveble);
+      setColliderSize(*tile, kLooseSize);
+    }
+  }
+}
+
+void LevelController::slotPass(LevelObjectSet& set) {
+  // The inner bound is the number of movable tiles, not of slots: a slot beyond it is never seen.
+  const std::size_t m = set.MovebleObject.size();
+  const std::size_t slots = std::min(m, set.BlankObject.size());
+  for (Entity* tile : set.MovebleObject) {
+    if (!tile) continue;
+    for (std::size_t j = 0; j < slots; ++j) {
+      Entity* slot = set.BlankObject[j];
+      if (!slot || IsPress || !samePlace(*tile, *slot)) continue;
+      setLooks(*tile, false, false, false, true);
+      tile->setTag(kTagStatic);
+      setColliderSize(*tile, kPlacedSize);
+    }
+  }
+}
+
+Routine LevelController::NextButtonActive(float waitTime) {
+  co_await WaitSeconds{waitTime};
+  if (NextButton) NextButton->setActive(true);
+}
+
+void LevelController::EFFECTS() {
+  // Authored lists should already be long enough; growing them keeps every copy reachable by
+  // NEXT instead of leaking it for the rest of the scene.
+  if (Clap.empty()) Clap.resize(1);
+  if (ParticleObject.size() < Particle.size()) ParticleObject.resize(Particle.size());
+
+  if (ClapSound) Clap[0] = engine().spawn(*ClapSound, entity().position(), entity().rotation()).id();
+  for (std::size_t i = 0; i < Particle.size(); ++i) {
+    const Entity* templ = Particle[i];
+    if (!templ) continue;
+    ParticleObject[i] = engine().spawn(*templ, templ->position(), templ->rotation()).id();
+  }
+}
+
+void LevelController::click() {
+  if (ButtonClick) spawnOneShot(engine(), *ButtonClick, entity(), 1.0f);
+}
+
+void LevelController::NEXT() {
+  click();
+  const int bound = pack_->nextBoundFromLevels ? static_cast<int>(Levels.size()) : pack_->levelCount;
+  if (storedLevel() < bound)
+    engine().prefs().setInt(pack_->levelKey, storedLevel() + 1);
+  else
+    engine().loadScene(pack_->selectScene);  // a deferred load: the steps below still run
+
+  if (NextButton) NextButton->setActive(false);
+  LevelComplete = false;
+  const std::size_t copies = std::min(Particle.size(), ParticleObject.size());
+  for (std::size_t i = 0; i < copies; ++i)
+    if (ParticleObject[i]) engine().destroy(engine().resolve(*ParticleObject[i]));
+  if (!Clap.empty() && Clap[0]) engine().destroy(engine().resolve(*Clap[0]));
+}
+
+void LevelController::RETRY() {
+  click();
+  engine().loadScene(pack_->gameplayScene);
+}
+
+void LevelController::BACK() {
+  click();
+  engine().loadScene(pack_->selectScene);
+}
+
+}  // namespace tess::play

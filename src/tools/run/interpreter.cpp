@@ -1,0 +1,471 @@
+#include "script/interpreter.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <istream>
+#include <ostream>
+#include <sstream>
+#include <vector>
+
+#include "engine/prefs_store.h"
+#include "engine/world.h"
+#include "state.h"
+
+namespace tess::script {
+namespace {
+
+using nlohmann::json;
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kDragMoves = 8;
+constexpr int kSteerPasses = 4;
+constexpr float kSteerTolerance = 1e-3f;  // world units; far inside any snap target
+constexpr int kSettleFrames = 180;        // about 3 s
+constexpr double kTolerance = 1e-4;
+
+struct StopRun {};
+
+// The line without its comment: '#' starts one unless it sits inside a JSON string.
+std::string stripComment(const std::string& line) {
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted && c == '\\') {
+      ++i;
+    } else if (c == '"') {
+      quoted = !quoted;
+    } else if (c == '#' && !quoted) {
+      return line.substr(0, i);
+    }
+  }
+  return line;
+}
+
+std::string trim(std::string_view s) {
+  const auto begin = s.find_first_not_of(" \t\r\n");
+  if (begin == std::string_view::npos) return {};
+  const auto end = s.find_last_not_of(" \t\r\n");
+  return std::string(s.substr(begin, end - begin + 1));
+}
+
+// Splits off the first word; `rest` gets the trimmed remainder.
+std::string firstWord(const std::string& text, std::string& rest) {
+  const auto end = text.find_first_of(" \t");
+  if (end == std::string::npos) {
+    rest.clear();
+    return text;
+  }
+  rest = trim(std::string_view(text).substr(end));
+  return text.substr(0, end);
+}
+
+std::vector<std::string> words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+int parseInt(const std::string& text, const char* what) {
+  int value = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (result.ec != std::errc() || result.ptr != text.data() + text.size())
+    throw ScriptError(std::string(what) + " must be an integer, not '" + text + "'");
+  return value;
+}
+
+double parseNumber(const std::string& text, const char* what) {
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value))
+    throw ScriptError(std::string(what) + " must be a number, not '" + text + "'");
+  return value;
+}
+
+json parseJson(const std::string& text) {
+  try {
+    return json::parse(text);
+  } catch (const json::parse_error&) {
+    throw ScriptError("'" + text + "' is not a JSON value (strings need double quotes)");
+  }
+}
+
+bool matches(const json& expected, const json& actual, double tolerance) {
+  if (expected.is_number() && actual.is_number())
+    return std::abs(expected.get<double>() - actual.get<double>()) <= tolerance;
+  if (expected.is_array() && actual.is_array()) {
+    if (expected.size() != actual.size()) return false;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+      if (!matches(expected[i], actual[i], tolerance)) return false;
+    return true;
+  }
+  if (expected.is_object() && actual.is_object()) {
+    if (expected.size() != actual.size()) return false;
+    for (const auto& [key, value] : expected.items())
+      if (!actual.contains(key) || !matches(value, actual[key], tolerance)) return false;
+    return true;
+  }
+  return expected == actual;
+}
+
+// Follows a dotted path; null when a step is missing.
+const json* follow(const json& root, const std::vector<std::string>& steps, std::size_t from) {
+  const json* at = &root;
+  for (std::size_t i = from; i < steps.size(); ++i) {
+    const std::string& step = steps[i];
+    if (at->is_object()) {
+      auto it = at->find(step);
+      if (it == at->end()) return nullptr;
+      at = &*it;
+    } else if (at->is_array()) {
+      std::size_t index = 0;
+      const auto result = std::from_chars(step.data(), step.data() + step.size(), index);
+      if (result.ec != std::errc() || result.ptr != step.data() + step.size() || index >= at->size()) return nullptr;
+      at = &(*at)[index];
+    } else {
+      return nullptr;
+    }
+  }
+  return at;
+}
+
+std::vector<std::string> splitPath(const std::string& path) {
+  std::vector<std::string> steps;
+  std::size_t start = 0;
+  for (;;) {
+    const auto dot = path.find('.', start);
+    steps.push_back(path.substr(start, dot - start));
+    if (dot == std::string::npos) break;
+    start = dot + 1;
+  }
+  for (const auto& s : steps)
+    if (s.empty()) throw ScriptError("path '" + path + "' has an empty step");
+  return steps;
+}
+
+Vec2 xz(const Vec3& v) { return {v.x, v.z}; }
+
+}  // namespace
+
+struct Interpreter::Impl {
+  using Action = std::function<void()>;
+  struct Step {
+    int line;
+    Action action;
+  };
+
+  engine::World& world;
+  std::ostream& out;
+  std::ostream& err;
+  Hooks hooks;
+  std::string source;
+  int line = 0;
+  int failures = 0;
+  bool stopRequested = false;
+  bool stepped = false;
+  Vec2 pointer{0.0f};
+
+  Impl(engine::World& w, std::ostream& o, std::ostream& e, Hooks h)
+      : world(w), out(o), err(e), hooks(std::move(h)) {}
+
+  std::string where() const { return source + ":" + std::to_string(line) + ": "; }
+
+  // ---- frames and pointer ----
+  void frame(float dt = kFrame) {
+    world.step(dt);
+    stepped = true;
+    if (hooks.afterStep) hooks.afterStep();
+    if (stopRequested) throw StopRun{};
+  }
+  void down(Vec2 p) {
+    pointer = p;
+    world.pointerDown(p);
+  }
+  void move(Vec2 p) {
+    pointer = p;
+    world.pointerMove(p);
+  }
+  void up() { world.pointerUp(); }
+
+  // ---- commands ----
+  void click(const std::string& name) {
+    Entity& e = findUiEntity(
+        world, name, [](const Entity& x) { return x.get<UiElement>() != nullptr; }, "UI element");
+    const ScreenRect r = e.get<UiElement>()->screenRect(world.screenWidth(), world.screenHeight());
+    down(r.centre());
+    frame();
+    up();
+    frame();
+  }
+
+  void slide(const std::string& name, double value) {
+    Entity& e = findUiEntity(
+        world, name, [](const Entity& x) { return x.get<Slider>() != nullptr; }, "slider");
+    const Slider& slider = *e.get<Slider>();
+    const ScreenRect r = slider.screenRect(world.screenWidth(), world.screenHeight());
+    const float span = slider.maxValue - slider.minValue;
+    const float t = span == 0.0f ? 0.0f : glm::clamp((static_cast<float>(value) - slider.minValue) / span, 0.0f, 1.0f);
+    down({r.min.x + t * (r.max.x - r.min.x), r.centre().y});
+    frame();
+    up();
+    frame();
+  }
+
+  // Picks FROM up where it is drawn, carries it over TO and lets go. The tile rides some height
+  // above the pointer that the game decides, so the carry is steered by what the tile does rather
+  // than by a known offset: at the press depth, screen to world is affine, so one correction
+  // through its Jacobian lands the tile, and a second absorbs round-off.
+  void drag(const std::string& fromRef, const std::string& toRef) {
+    Entity& from = resolveEntity(world, fromRef);
+    const Vec3 goal = resolveEntity(world, toRef).position();
+    const EntityId id = from.id();
+    const Vec3 start = world.worldToScreen(from.position());
+    const Vec2 startXZ = xz(from.position());
+    const float depth = start.z;
+    const Vec2 aim{world.worldToScreen(goal)};
+
+    down(Vec2{start});
+    frame();
+    for (int i = 1; i <= kDragMoves; ++i) {
+      move(glm::mix(Vec2{start}, aim, static_cast<float>(i) / kDragMoves));
+      frame();
+    }
+    Vec2 last = startXZ;
+    for (int pass = 0; pass < kSteerPasses; ++pass) {
+      Entity* tile = world.resolve(id);
+      if (!tile) break;
+      const Vec2 now = xz(tile->position());
+      // A tile that did not follow (no pick-up, a finished level) is left where it is.
+      if (glm::length(now - last) < 1e-6f && (pass > 0 || glm::length(now - startXZ) < 1e-6f)) break;
+      const Vec2 error = xz(goal) - now;
+      if (glm::length(error) < kSteerTolerance) break;
+      const Vec3 base = world.screenToWorld({pointer, depth});
+      const Vec3 dx = world.screenToWorld({pointer + Vec2{1.0f, 0.0f}, depth}) - base;
+      const Vec3 dy = world.screenToWorld({pointer + Vec2{0.0f, 1.0f}, depth}) - base;
+      const glm::mat2 jacobian{Vec2{dx.x, dx.z}, Vec2{dy.x, dy.z}};
+      if (std::abs(glm::determinant(jacobian)) < 1e-12f) break;
+      const Vec2 target = pointer + glm::inverse(jacobian) * error;
+      last = now;
+      move(glm::clamp(target, Vec2{0.0f},
+                      Vec2{static_cast<float>(world.screenWidth()), static_cast<float>(world.screenHeight())}));
+      frame();
+    }
+    up();
+    settle(id, fromRef);
+  }
+
+  void settle(EntityId id, const std::string& name) {
+    Entity* tile = world.resolve(id);
+    if (!tile) return;
+    Vec3 last = tile->position();
+    int still = 0;
+    for (int i = 0; i < kSettleFrames; ++i) {
+      frame();
+      tile = world.resolve(id);
+      if (!tile) return;
+      const FallingBody* body = tile->get<FallingBody>();
+      const bool resting = (body == nullptr || body->atRest) && positionsEqual(tile->position(), last);
+      still = resting ? still + 1 : 0;
+      last = tile->position();
+      if (still >= 2) return;
+    }
+    err << where() << "drag: '" << name << "' did not come to rest within " << kSettleFrames << " frames\n";
+    ++failures;
+  }
+
+  // `entity.REF.field...` reads one entity, anything else the dump.
+  json actualAt(const std::string& path, bool& found) {
+    const std::vector<std::string> steps = splitPath(path);
+    json root;
+    std::size_t from = 0;
+    if (steps[0] == "entity") {
+      if (steps.size() < 2) throw ScriptError("path 'entity' needs an entity: entity.NAME.field");
+      root = dumpEntity(resolveEntity(world, steps[1]));
+      from = 2;
+    } else {
+      root = dumpState(world);
+    }
+    const json* at = follow(root, steps, from);
+    found = at != nullptr;
+    return found ? *at : json();
+  }
+
+  void expect(const std::string& path, const json& expected, double tolerance) {
+    bool found = false;
+    const json actual = actualAt(path, found);
+    if (found && matches(expected, actual, tolerance)) return;
+    ++failures;
+    err << where() << "expect " << path << ": expected " << expected.dump() << ", actual "
+        << (found ? actual.dump() : std::string("(missing)")) << "\n";
+  }
+
+  void prefsFile(const std::string& path) {
+    try {
+      world.setPrefs(std::make_unique<engine::FilePrefs>(path));
+    } catch (const std::exception& e) {
+      throw ScriptError("cannot use preferences file '" + path + "': " + e.what());
+    }
+  }
+
+  // ---- parsing ----
+  static void arity(const std::string& command, const std::vector<std::string>& args, std::size_t min,
+                    std::size_t max, const char* usage) {
+    if (args.size() < min || args.size() > max) throw ScriptError("usage: " + command + " " + usage);
+  }
+
+  Action parse(const std::string& command, const std::string& rest) {
+    const std::vector<std::string> args = words(rest);
+    if (command == "screen") {
+      arity(command, args, 2, 2, "W H");
+      const int w = parseInt(args[0], "width"), h = parseInt(args[1], "height");
+      if (w <= 0 || h <= 0) throw ScriptError("screen size must be positive");
+      return [this, w, h] {
+        if (stepped) throw ScriptError("screen must come before the first frame");
+        if (hooks.setScreen)
+          hooks.setScreen(w, h);
+        else
+          world.setScreenSize(w, h);
+      };
+    }
+    if (command == "prefs") {
+      if (args.size() == 1 && args[0] == "memory")
+        return [this] { world.setPrefs(std::make_unique<engine::MemoryPrefs>()); };
+      if (args.size() >= 2 && args[0] == "file") {
+        const std::string path = trim(std::string_view(rest).substr(rest.find("file") + 4));
+        return [this, path] { prefsFile(path); };
+      }
+      throw ScriptError("usage: prefs memory | prefs file PATH");
+    }
+    if (command == "set-int" || command == "set-float") {
+      arity(command, args, 2, 2, "KEY VALUE");
+      const std::string key = args[0];
+      if (command == "set-int") {
+        const int value = parseInt(args[1], "value");
+        return [this, key, value] { world.prefs().setInt(key, value); };
+      }
+      const auto value = static_cast<float>(parseNumber(args[1], "value"));
+      return [this, key, value] { world.prefs().setFloat(key, value); };
+    }
+    if (command == "load") {
+      arity(command, args, 1, 1, "SCENE");
+      const std::string scene = args[0];
+      if (!world.hasScene(scene)) throw ScriptError("unknown scene '" + scene + "'");
+      return [this, scene] {
+        world.loadScene(scene);
+        frame();
+      };
+    }
+    if (command == "frames") {
+      arity(command, args, 1, 2, "N [DT]");
+      const int n = parseInt(args[0], "frame count");
+      const double dt = args.size() == 2 ? parseNumber(args[1], "DT") : kFrame;
+      if (n < 0 || dt <= 0.0) throw ScriptError("frames needs N >= 0 and DT > 0");
+      return [this, n, dt] {
+        for (int i = 0; i < n; ++i) frame(static_cast<float>(dt));
+      };
+    }
+    if (command == "wait") {
+      arity(command, args, 1, 1, "SECONDS");
+      const double seconds = parseNumber(args[0], "seconds");
+      if (seconds < 0.0) throw ScriptError("wait needs SECONDS >= 0");
+      return [this, seconds] {
+        const double until = world.time() + seconds - 1e-6;  // frame times are single precision
+        while (world.time() < until) frame();
+      };
+    }
+    if (command == "pointer-down" || command == "pointer-move") {
+      arity(command, args, 2, 2, "X Y");
+      const Vec2 p{static_cast<float>(parseNumber(args[0], "X")), static_cast<float>(parseNumber(args[1], "Y"))};
+      if (command == "pointer-down") return [this, p] { down(p); };
+      return [this, p] { move(p); };
+    }
+    if (command == "pointer-up") {
+      arity(command, args, 0, 0, "");
+      return [this] { up(); };
+    }
+    if (command == "click") {
+      arity(command, args, 1, 1, "NAME");
+      return [this, name = args[0]] { click(name); };
+    }
+    if (command == "slide") {
+      arity(command, args, 2, 2, "NAME VALUE");
+      const double value = parseNumber(args[1], "value");
+      return [this, name = args[0], value] { slide(name, value); };
+    }
+    if (command == "drag") {
+      arity(command, args, 2, 2, "FROM TO");
+      return [this, from = args[0], to = args[1]] { drag(from, to); };
+    }
+    if (command == "dump") {
+      arity(command, args, 0, 0, "");
+      return [this] { out << dumpState(world).dump() << "\n" << std::flush; };
+    }
+    if (command == "expect") {
+      std::string value;
+      const std::string path = firstWord(rest, value);
+      if (path.empty() || value.empty()) throw ScriptError("usage: expect PATH VALUE");
+      splitPath(path);
+      return [this, path, expected = parseJson(value)] { expect(path, expected, kTolerance); };
+    }
+    if (command == "expect-near") {
+      std::string tail;
+      const std::string path = firstWord(rest, tail);
+      const auto cut = tail.find_last_of(" \t");
+      if (path.empty() || cut == std::string::npos) throw ScriptError("usage: expect-near PATH VALUE TOL");
+      splitPath(path);
+      const json expected = parseJson(trim(std::string_view(tail).substr(0, cut)));
+      const double tol = parseNumber(tail.substr(cut + 1), "TOL");
+      if (tol < 0.0) throw ScriptError("TOL must not be negative");
+      return [this, path, expected, tol] { expect(path, expected, tol); };
+    }
+    throw ScriptError("unknown command '" + command + "'");
+  }
+
+  int run(std::istream& in, const std::string& name) {
+    source = name;
+    failures = 0;
+    std::vector<Step> steps;
+    std::string text;
+    for (line = 1; std::getline(in, text); ++line) {
+      const std::string body = trim(stripComment(text));
+      if (body.empty()) continue;
+      std::string rest;
+      const std::string command = firstWord(body, rest);
+      try {
+        steps.push_back({line, parse(command, rest)});
+      } catch (const ScriptError& e) {
+        err << where() << "error: " << e.what() << "\n";
+        return kExitError;
+      }
+    }
+    for (const Step& step : steps) {
+      line = step.line;
+      try {
+        step.action();
+      } catch (const ScriptError& e) {
+        err << where() << "error: " << e.what() << "\n";
+        return kExitError;
+      } catch (const StopRun&) {
+        err << where() << "stopped\n";
+        return kExitStopped;
+      }
+    }
+    if (failures > 0) {
+      err << source << ": " << failures << (failures == 1 ? " check" : " checks") << " failed\n";
+      return kExitFailed;
+    }
+    return kExitOk;
+  }
+};
+
+Interpreter::Interpreter(engine::World& world, std::ostream& out, std::ostream& err, Hooks hooks)
+    : impl_(std::make_unique<Impl>(world, out, err, std::move(hooks))) {}
+
+Interpreter::~Interpreter() = default;
+
+int Interpreter::run(std::istream& script, const std::string& sourceName) { return impl_->run(script, sourceName); }
+
+void Interpreter::requestStop() { impl_->stopRequested = true; }
+
+}  // namespace tess::script

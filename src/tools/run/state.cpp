@@ -1,0 +1,203 @@
+#include "state.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+#include "play/level_controller.h"
+
+namespace tess::script {
+namespace {
+
+using nlohmann::json;
+
+std::string pathOf(const Entity& entity) {
+  std::string path = entity.name();
+  for (const Entity* p = entity.parent(); p; p = p->parent()) path = p->name() + "/" + path;
+  return path;
+}
+
+void forEachEntity(Entity& entity, const std::function<void(Entity&)>& visit) {
+  visit(entity);
+  for (std::size_t i = 0; i < entity.childCount(); ++i) forEachEntity(entity.child(i), visit);
+}
+
+void forEachEntity(engine::World& world, const std::function<void(Entity&)>& visit) {
+  for (const auto& root : world.roots()) forEachEntity(*root, visit);
+}
+
+json vec3Json(const Vec3& v) { return json::array({floatJson(v.x), floatJson(v.y), floatJson(v.z)}); }
+
+json uiJson(const Entity& entity) {
+  json out = json::object();
+  out["active"] = entity.activeInHierarchy();
+  for (const auto& component : entity.components()) {
+    if (const auto* button = dynamic_cast<const Button*>(component.get())) {
+      out["interactable"] = button->interactable;
+      out["text"] = button->label;
+    } else if (const auto* label = dynamic_cast<const TextLabel*>(component.get())) {
+      out["text"] = label->text;
+    } else if (const auto* slider = dynamic_cast<const Slider*>(component.get())) {
+      out["value"] = floatJson(slider->value);
+    }
+  }
+  return out;
+}
+
+// Keyed by entity name; names that several UI elements share are keyed by their paths instead,
+// so no element hides another.
+json uiState(engine::World& world) {
+  std::map<std::string, std::vector<const Entity*>> byName;
+  forEachEntity(world, [&](Entity& e) {
+    if (!e.name().empty() && e.get<UiElement>()) byName[e.name()].push_back(&e);
+  });
+  json out = json::object();
+  for (const auto& [name, entities] : byName) {
+    if (entities.size() == 1) {
+      out[name] = uiJson(*entities.front());
+      continue;
+    }
+    for (const Entity* e : entities) out[pathOf(*e)] = uiJson(*e);
+  }
+  return out;
+}
+
+json prefsState(engine::World& world) {
+  json out = json::object();
+  world.prefs().forEachInt([&](const std::string& key, int value) { out[key] = value; });
+  // Ints and floats are separate stores; a float whose key an int already uses gets a suffix.
+  world.prefs().forEachFloat([&](const std::string& key, float value) {
+    out[out.contains(key) ? key + ":float" : key] = floatJson(value);
+  });
+  return out;
+}
+
+json entityList(const std::vector<Entity*>& entities) {
+  json out = json::array();
+  for (const Entity* e : entities) out.push_back(e ? dumpEntity(*e) : json(nullptr));
+  return out;
+}
+
+json levelState(const play::LevelController& controller) {
+  json out = json::object();
+  out["pack"] = controller.pack().name;
+  out["stored"] = controller.storedLevel();
+  out["text"] = controller.LevelNoText ? json(controller.LevelNoText->text) : json(nullptr);
+  out["complete"] = controller.LevelComplete;
+  out["next_button"] = controller.NextButton != nullptr && controller.NextButton->activeInHierarchy();
+  const play::LevelObjectSet* set = controller.currentSet();
+  const play::LevelObjectSet none;
+  if (!set) set = &none;
+  out["tiles"] = entityList(set->MovebleObject);
+  out["slots"] = entityList(set->BlankObject);
+  out["trays"] = entityList(set->DummyObject);
+  out["fixed"] = entityList(set->StaticObject);
+  return out;
+}
+
+const play::LevelController* findController(engine::World& world) {
+  return world.findComponent<play::LevelController>();
+}
+
+}  // namespace
+
+json floatJson(float value) {
+  if (!std::isfinite(value)) return nullptr;
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  *result.ptr = '\0';
+  return std::strtod(text, nullptr);
+}
+
+json dumpEntity(const Entity& entity) {
+  json out = json::object();
+  out["pos"] = vec3Json(entity.position());
+  out["active"] = entity.activeInHierarchy();
+  out["tag"] = entity.tag();
+  if (const auto* box = entity.get<BoxCollider>()) out["size"] = vec3Json(box->size);
+  const FaceText* face = entity.childCount() > 0 ? entity.child(0).get<FaceText>() : nullptr;
+  if (face) {
+    out["face"] = face->text;
+    json looks = json::array();
+    for (std::size_t i = 1; i <= 4 && i < entity.childCount(); ++i)
+      if (entity.child(i).activeSelf()) looks.push_back(entity.child(i).name());
+    out["look"] = looks.empty() ? json(nullptr) : looks.size() == 1 ? looks.front() : looks;
+  }
+  return out;
+}
+
+json dumpState(engine::World& world) {
+  json out = json::object();
+  out["scene"] = world.activeSceneName();
+  out["frame"] = world.frame();
+  // Engine time sums single-precision frame times; microseconds are all a script can mean.
+  out["time"] = std::round(world.time() * 1e6) / 1e6;
+  out["prefs"] = prefsState(world);
+  out["ui"] = uiState(world);
+  json sounds = json::object();
+  for (const auto& [clip, count] : world.spawnedSounds()) sounds[clip] = count;
+  out["sounds"] = sounds;
+  if (const play::LevelController* controller = findController(world)) out["level"] = levelState(*controller);
+  return out;
+}
+
+Entity& resolveEntity(engine::World& world, const std::string& ref) {
+  static const std::map<std::string, std::vector<Entity*> play::LevelObjectSet::*, std::less<>> roles = {
+      {"tile", &play::LevelObjectSet::MovebleObject},
+      {"slot", &play::LevelObjectSet::BlankObject},
+      {"tray", &play::LevelObjectSet::DummyObject},
+      {"fixed", &play::LevelObjectSet::StaticObject},
+  };
+  const auto colon = ref.find(':');
+  if (colon != std::string::npos) {
+    const auto role = roles.find(std::string_view(ref).substr(0, colon));
+    const std::string digits = ref.substr(colon + 1);
+    std::size_t index = 0;
+    const auto parsed = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+    if (role == roles.end() || digits.empty() || parsed.ec != std::errc() || parsed.ptr != digits.data() + digits.size())
+      throw ScriptError("unknown role '" + ref + "' (expected tile:I, slot:J, tray:J or fixed:J)");
+    const play::LevelController* controller = findController(world);
+    if (!controller)
+      throw ScriptError("role '" + ref + "' needs a gameplay scene; scene '" + world.activeSceneName() +
+                        "' has no level controller");
+    const play::LevelObjectSet* set = controller->currentSet();
+    if (!set)
+      throw ScriptError("role '" + ref + "': stored level " + std::to_string(controller->storedLevel()) +
+                        " has no board");
+    const std::vector<Entity*>& list = set->*(role->second);
+    if (index >= list.size() || !list[index])
+      throw ScriptError("role '" + ref + "' is out of range: the current level has " + std::to_string(list.size()) +
+                        " " + role->first + " entries");
+    return *list[index];
+  }
+  Entity* entity = world.findByPath(ref);
+  if (!entity) throw ScriptError("no entity '" + ref + "' in scene '" + world.activeSceneName() + "'");
+  return *entity;
+}
+
+Entity& findUiEntity(engine::World& world, const std::string& name, const std::function<bool(const Entity&)>& has,
+                     const char* kind) {
+  Entity* found = nullptr;
+  bool inactive = false;
+  auto consider = [&](Entity& e) {
+    if (found || !has(e)) return;
+    if (e.activeInHierarchy())
+      found = &e;
+    else
+      inactive = true;
+  };
+  if (name.find('/') != std::string::npos) {
+    if (Entity* e = world.findByPath(name)) consider(*e);
+  } else {
+    forEachEntity(world, [&](Entity& e) {
+      if (e.name() == name) consider(e);
+    });
+  }
+  if (found) return *found;
+  throw ScriptError(std::string(inactive ? "inactive " : "no ") + kind + " '" + name + "' in scene '" +
+                    world.activeSceneName() + "'");
+}
+
+}  // namespace tess::script

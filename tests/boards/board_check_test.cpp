@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "content/board_check.h"
+#include "content/board_file.h"
+#include "content/geometry.h"
+
+namespace tess::content {
+namespace {
+
+// Two tiles, "2 + 1 = 3", with the tray reversed: it passes every check.
+const char* kGood = R"(pack beginner
+level 2 Level_2
+.  .  .  .     .  .  .  .     .  .  .
+.  .  .  .     .  .  .  .     .  .  .
+.  .  .  [2]0  +  1  =  [3]1  .  .  .
+.  .  .  .     .  .  .  .     .  .  .
+.  .  .  .     .  .  .  .     .  .  .
+.  .  .  .     (1)   .  (0)   .  .  .  .
+)";
+
+Board parse(const std::string& text) {
+  const BoardFile file = parseBoardFile(text, "fixture.txt");
+  EXPECT_TRUE(file.ok()) << (file.errors.empty() ? "" : file.errors.front());
+  return file.boards.empty() ? Board{} : file.boards.front();
+}
+
+std::string withRow(const std::string& row) {
+  std::string text = kGood;
+  const std::size_t at = text.find(".  .  .  [2]0");
+  text.replace(at, text.find('\n', at) - at, row);
+  return text;
+}
+
+const BoardRow kRow{2, 2, {}, 0};
+
+TEST(BoardCheck, GoodBoardPasses) {
+  const auto errors = checkBoard(parse(kGood), kRow);
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+struct BadBoard {
+  const char* name;
+  std::function<Board()> make;
+  BoardRow row;
+  const char* reason;
+};
+
+void PrintTo(const BadBoard& c, std::ostream* os) { *os << c.name; }
+
+class BoardCheckRejects : public ::testing::TestWithParam<BadBoard> {};
+
+TEST_P(BoardCheckRejects, WithFileLineLevelAndReason) {
+  const BadBoard& bad = GetParam();
+  const auto errors = checkBoard(bad.make(), bad.row);
+  ASSERT_FALSE(errors.empty());
+  bool found = false;
+  for (const auto& e : errors) {
+    EXPECT_EQ(e.rfind("fixture.txt:2: level 2: ", 0), 0u) << e;
+    found = found || e.find(bad.reason) != std::string::npos;
+  }
+  EXPECT_TRUE(found) << "no \"" << bad.reason << "\" in: " << errors.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BoardCheckRejects,
+    ::testing::Values(
+        BadBoard{"WrongCount", [] { return parse(kGood); }, {2, 3, {}, 0}, "judges 3"},
+        BadBoard{"FaceSharedOutsideGroup",
+                 [] { return parse(withRow(".  .  .  [1]0  +  1  =  2  .  [1]1  .")); }, kRow, "share no slot group"},
+        BadBoard{"GroupFacesDiffer", [] { return parse(kGood); }, {2, 2, {{0, 1}}, 0}, "form a slot group but show"},
+        BadBoard{"OutsideArea",
+                 [] {
+                   Board b = parse(kGood);
+                   b.trays.push_back({8.0f, 0.0f, -3.5f});
+                   return b;
+                 },
+                 kRow, "outside the board area"},
+        BadBoard{"OverlappingColliders",
+                 [] {
+                   Board b = parse(kGood);
+                   b.fixed.push_back({"7", b.trays[0] + Vec3(0.7f, 0.0f, 0.0f)});
+                   return b;
+                 },
+                 kRow, "overlap at rest"},
+        BadBoard{"TargetsTooClose",
+                 [] {
+                   Board b = parse(kGood);
+                   b.trays.push_back(b.trays[0] + Vec3(0.0f, 0.0f, 1.2f));
+                   return b;
+                 },
+                 kRow, "closer than a tile and a target wide"},
+        BadBoard{"UnreachableTarget",
+                 [] {
+                   Board b = parse(kGood);
+                   b.trays.push_back({0.0f, 0.0f, -4.5f});  // inside the area, below the pointer's reach
+                   return b;
+                 },
+                 kRow, "cannot be reached by a drag"},
+        BadBoard{"FalseEquation", [] { return parse(withRow(".  .  .  [2]0  +  1  =  [4]1  .  .  .")); }, kRow,
+                 "\"2 + 1 = 4\" with every tile home, which is false"},
+        BadBoard{"SecondSolution", [] { return parse(withRow(".  .  .  [2]0  +  [3]1  =  5  .  .  .")); }, kRow,
+                 "second solution that the rule would not accept: slot 0 \"3\", slot 1 \"2\""},
+        BadBoard{"TrayInSlotOrder",
+                 [] {
+                   Board b = parse(kGood);
+                   b.startTray = {0, 1};
+                   return b;
+                 },
+                 kRow, "order of their slot indices"},
+        BadBoard{"MalformedRun", [] { return parse(withRow(".  .  .  [2]0  +  1  3  [3]1  .  .  .")); }, kRow,
+                 "not number, sign, number, sign, number"},
+        BadBoard{"RunOfWrongLength", [] { return parse(withRow(".  .  .  [2]0  +  1  =  [3]1  4  .  .")); }, kRow,
+                 "touch in a run of 6"},
+        BadBoard{"OffBoardSurface",
+                 [] {
+                   Board b = parse(kGood);
+                   b.slots[0].position.y = 0.5f;
+                   return b;
+                 },
+                 kRow, "does not lie on the board surface"},
+        BadBoard{"BadSetName",
+                 [] {
+                   Board b = parse(kGood);
+                   b.setName = "Level_3";
+                   return b;
+                 },
+                 kRow, "set name \"Level_3\""}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(BoardCheck, AcceptsEitherSideForTheResult) {
+  EXPECT_TRUE(equationHolds({"7", "=", "3", "+", "4"}));
+  EXPECT_TRUE(equationHolds({"3", "*", "4", "=", "12"}));
+  EXPECT_TRUE(equationHolds({"9", "-", "9", "=", "0"}));
+  EXPECT_FALSE(equationHolds({"9", "-", "9", "=", "0"}, 1));  // equation rules need a result of 1 or more
+  EXPECT_FALSE(equationHolds({"3", "=", "4", "=", "7"}));
+  EXPECT_FALSE(equationHolds({"3", "+", "4", "+", "7"}));
+  EXPECT_FALSE(equationHolds({"2", "-", "5", "=", "3"}));
+}
+
+// A swap within a slot group is what the rule accepts, so it is no second solution.
+TEST(BoardCheck, SwapInsideAGroupIsNoSecondSolution) {
+  const Board b = parse(withRow(".  .  .  [2]0  +  [2]1  =  4  .  .  ."));
+  const auto errors = checkBoard(b, {2, 2, {{0, 1}}, 0});
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// Crossing equations pin a commutative pair: "2 + 3 = 5" alone has two solutions, the down
+// equation through the 3 leaves one.
+TEST(BoardCheck, CrossingMakesAPuzzleFair) {
+  const Board b = parse(R"(pack beginner
+level 2 Level_2
+.  .  .  .     .  3  .  .  .  .  .
+.  .  .  .     .  +  .  .  .  .  .
+.  .  .  [2]0  +  [3]1  =  5  .  .  .
+.  .  .  .     .  =  .  .  .  .  .
+.  .  .  .     .  6  .  .  .  .  .
+.  .  .  .     (1)   .  (0)   .  .  .  .
+)");
+  const auto errors = checkBoard(b, kRow);
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+TEST(BoardCheck, ListedEquationsMustBeTheBoardsRuns) {
+  Board b = parse(kGood + std::string("equation 3 2 across\n"));
+  EXPECT_TRUE(checkBoard(b, kRow).empty());
+  b.equations.clear();
+  b.equations.push_back({gridToWorld(0, 0), gridToWorld(1, 0), gridToWorld(2, 0), gridToWorld(3, 0), gridToWorld(4, 0)});
+  const auto errors = checkBoard(b, kRow);
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_NE(errors[0].find("is not a five-cell run"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[1].find("is not listed"), std::string::npos) << errors[1];
+}
+
+// The camera must let the player carry a tile to every cell of the grid.
+TEST(BoardCheck, EveryGridCellIsReachable) {
+  for (int row = 0; row < kGridRows; ++row)
+    for (int column = 0; column < kGridColumns; ++column)
+      for (float height : {kRestHeight, kHoverHeight}) {
+        const Vec3 p = gridToWorld(column, row);
+        const Vec3 s = gameplayWorldToScreen({p.x, height, p.z}, 1280, 720);
+        EXPECT_GT(s.z, 0.0f);
+        EXPECT_GE(s.y - 720 * 15 / 100, 0.0f) << column << "," << row;
+        EXPECT_LE(s.y, 720.0f);
+        EXPECT_GE(s.x, 0.0f);
+        EXPECT_LE(s.x, 1280.0f);
+      }
+}
+
+// Column 0 is on the player's left and row 0 at the top, so equations read left to right.
+TEST(BoardCheck, GridReadsLeftToRightTopToBottom) {
+  const Vec3 left = gameplayWorldToScreen(gridToWorld(0, 2), 1280, 720);
+  const Vec3 right = gameplayWorldToScreen(gridToWorld(10, 2), 1280, 720);
+  const Vec3 top = gameplayWorldToScreen(gridToWorld(5, 0), 1280, 720);
+  const Vec3 bottom = gameplayWorldToScreen(gridToWorld(5, 5), 1280, 720);
+  EXPECT_LT(left.x, right.x);
+  EXPECT_GT(top.y, bottom.y);
+}
+
+TEST(BoardCheck, ShippedBeginnerPackPasses) {
+  const CheckedPack pack = loadCheckedPack(std::string(TESS_SOURCE_DIR) + "/data/boards/beginner.txt");
+  ASSERT_TRUE(pack.ok()) << pack.errors.front();
+  EXPECT_EQ(pack.pack, "beginner");
+  ASSERT_EQ(pack.boards.size(), 30u);
+  const auto rows = beginnerBoardRows();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(pack.boards[i].level, rows[i].level);
+    EXPECT_EQ(static_cast<int>(pack.boards[i].tileCount()), rows[i].tileCount);
+  }
+}
+
+TEST(BoardCheck, PackNeedsEveryLevelOnce) {
+  BoardFile file = parseBoardFile(kGood, "fixture.txt");
+  const auto errors = checkPack(file.boards, {{1, 1, {}, 0}, kRow}, "fixture.txt");
+  ASSERT_FALSE(errors.empty());
+  EXPECT_EQ(errors[0], "fixture.txt: level 1: the file has no board for it");
+}
+
+TEST(BoardCheck, HopelessSearchGivesUpInsteadOfHanging) {
+  const Board b = parse(withRow(".  .  .  [2]0  +  [3]1  =  5  .  .  ."));
+  const auto errors = checkBoard(b, kRow, 1);
+  ASSERT_FALSE(errors.empty());
+  EXPECT_NE(errors.back().find("gave up after 1 steps"), std::string::npos) << errors.back();
+}
+
+}  // namespace
+}  // namespace tess::content

@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include "content/board_check.h"
+#include "content/board_file.h"
+#include "content/board_generate.h"
+
+namespace tess::content {
+namespace {
+
+TEST(BoardGenerate, SameSeedSameBoard) {
+  const BoardRow row = beginnerBoardRows()[11];  // two slot groups, one of four
+  const auto a = generateBoard(row, 30, 7);
+  const auto b = generateBoard(row, 30, 7);
+  ASSERT_TRUE(a.board) << a.failure;
+  ASSERT_TRUE(b.board);
+  EXPECT_EQ(formatBoard(*a.board), formatBoard(*b.board));
+  const auto c = generateBoard(row, 30, 8);
+  ASSERT_TRUE(c.board) << c.failure;
+  EXPECT_NE(formatBoard(*a.board), formatBoard(*c.board));
+}
+
+// Every Beginner row, through the text format and back, passes the checker.
+TEST(BoardGenerate, OutputPassesTheChecker) {
+  for (const BoardRow& row : beginnerBoardRows()) {
+    const auto generated = generateBoard(row, 30, 3);
+    ASSERT_TRUE(generated.board) << "level " << row.level << ": " << generated.failure;
+    const auto text = formatBoard(*generated.board);
+    ASSERT_TRUE(text);
+    const BoardFile file = parseBoardFile("pack beginner\n" + *text, "generated.txt");
+    ASSERT_TRUE(file.ok()) << file.errors.front();
+    const auto errors = checkBoard(file.boards.at(0), row);
+    EXPECT_TRUE(errors.empty()) << *text << errors.front();
+  }
+}
+
+TEST(BoardGenerate, ListsEquationsWhenAsked) {
+  const BoardRow row{5, 9, {{1, 4}}, 1};
+  GenerateOptions options;
+  options.equations = 4;
+  options.listEquations = true;
+  const auto generated = generateBoard(row, 30, 11, options);
+  ASSERT_TRUE(generated.board) << generated.failure;
+  EXPECT_EQ(generated.board->equations.size(), 4u);
+  EXPECT_TRUE(checkBoard(*generated.board, row).empty());
+}
+
+}  // namespace
+}  // namespace tess::content

@@ -1,0 +1,319 @@
+#include "script/interpreter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/prefs_store.h"
+#include "engine/world.h"
+#include "script/fixtures.h"
+
+namespace tess::script {
+namespace {
+
+using nlohmann::json;
+
+struct Outcome {
+  int code = -1;
+  std::string out;
+  std::string err;
+  std::vector<json> dumps() const {
+    std::vector<json> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
+    return lines;
+  }
+};
+
+struct RunnerWorld {
+  engine::World world;
+  RunnerWorld() {
+    world.setScreenSize(1280, 720);
+    registerFixtureScenes(world);
+  }
+  Outcome run(const std::string& script, Hooks hooks = {}) {
+    std::ostringstream out, err;
+    Interpreter interpreter(world, out, err, std::move(hooks));
+    std::istringstream in(script);
+    Outcome r;
+    r.code = interpreter.run(in, "test.tess");
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+  }
+};
+
+Outcome runScript(const std::string& script) { return RunnerWorld().run(script); }
+
+TEST(ScriptDrag, CarriesATileOntoTheSlotWhateverTheScreenShape) {
+  // The tile rides a share of the screen height above the pointer; steering must absorb it.
+  for (const auto& [w, h] : std::vector<std::pair<int, int>>{{1280, 720}, {720, 1280}, {1920, 1080}, {800, 600}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    RunnerWorld r;
+    const Outcome run = r.run("screen " + std::to_string(w) + " " + std::to_string(h) +
+                          "\nload FixtureBoard\ndrag Board/Tile_1 Board/Slot_0\n");
+    ASSERT_EQ(run.code, kExitOk) << run.err;
+    const Entity* tile = r.world.findByPath("Board/Tile_1");
+    ASSERT_NE(tile, nullptr);
+    EXPECT_TRUE(positionsEqual(tile->position(), r.world.findByPath("Board/Slot_0")->position()));
+    EXPECT_TRUE(tile->get<FallingBody>()->atRest);
+  }
+}
+
+TEST(ScriptDrag, SteersTheTileOverItsTargetBeforeLettingGo) {
+  // Nothing to snap to at the spot: where the tile lands is where the carry put it.
+  for (const char* from : {"Board/Tile_0", "Board/Tile_1"}) {
+    SCOPED_TRACE(from);
+    RunnerWorld r;
+    const Outcome run = r.run(std::string("load FixtureBoard\ndrag ") + from + " Board/Spot\n");
+    ASSERT_EQ(run.code, kExitOk) << run.err;
+    const Vec3 p = r.world.findByPath(from)->position();
+    EXPECT_NEAR(p.x, 2.5f, 1e-3f);
+    EXPECT_NEAR(p.z, -0.5f, 1e-3f);
+    EXPECT_FLOAT_EQ(p.y, 0.0f);
+  }
+}
+
+TEST(ScriptDrag, OntoATrayCellByRoleInTheGameplayScene) {
+  RunnerWorld r;
+  const Outcome run = r.run(
+      "set-int BeginnerLevelNo 1\nload Beginner\n"
+      "drag tile:0 tray:2\n"
+      "expect level.tiles.0.pos [2, 0, -3]\n"
+      "expect level.tiles.0.look \"IdleLook\"\n"
+      "expect sounds.pick 1\n");
+  EXPECT_EQ(run.code, kExitOk) << run.err;
+}
+
+TEST(ScriptDump, ReportsSceneFramePrefsUiAndSounds) {
+  const Outcome run = runScript(
+      "set-int Unlock 1\nset-float Music 0.3\n"
+      "load FixtureBoard\nclick PLAY\nslide Volume 0.75\nframes 3\ndump\n");
+  ASSERT_EQ(run.code, kExitOk) << run.err;
+  const auto dumps = run.dumps();
+  ASSERT_EQ(dumps.size(), 1u);
+  const json& d = dumps[0];
+  EXPECT_EQ(d["scene"], "FixtureBoard");
+  EXPECT_EQ(d["frame"], 8);  // load 1, click 2, slide 2, frames 3
+  EXPECT_NEAR(d["time"].get<double>(), 8.0 / 60.0, 1e-6);
+  EXPECT_EQ(d["prefs"], (json{{"Unlock", 1}, {"Music", 0.3}, {"Clicks", 1}}));
+  EXPECT_EQ(d["sounds"], (json{{"click", 1}}));
+  EXPECT_EQ(d["ui"]["PLAY"], (json{{"active", true}, {"interactable", true}, {"text", "PLAY"}}));
+  EXPECT_EQ(d["ui"]["HIDDEN"]["active"], false);
+  EXPECT_EQ(d["ui"]["LOCKED"]["interactable"], false);
+  EXPECT_EQ(d["ui"]["Title"]["text"], "Fixture board");
+  EXPECT_NEAR(d["ui"]["Volume"]["value"].get<double>(), 0.75, 1e-3);
+  EXPECT_FALSE(d.contains("level"));  // no level controller in this scene
+}
+
+TEST(ScriptDump, DescribesTheCurrentLevelInAGameplayScene) {
+  const Outcome run = runScript("set-int BeginnerLevelNo 1\nload Beginner\ndump\n");
+  ASSERT_EQ(run.code, kExitOk) << run.err;
+  const json level = run.dumps().at(0).at("level");
+  EXPECT_EQ(level["text"], "1 / 1");
+  EXPECT_EQ(level["complete"], false);
+  EXPECT_EQ(level["next_button"], false);
+  ASSERT_EQ(level["tiles"].size(), 2u);
+  EXPECT_EQ(level["slots"].size(), 2u);
+  EXPECT_EQ(level["trays"].size(), 3u);
+  EXPECT_EQ(level["fixed"].size(), 1u);
+  EXPECT_EQ(level["tiles"][1],
+            (json{{"pos", {0.0, 0.0, -3.0}}, {"active", true}, {"tag", "MovebleObject"}, {"look", "IdleLook"},
+                  {"face", "2"}, {"size", {1.0, 1.0, 1.0}}}));
+}
+
+TEST(ScriptDump, ALevelWithoutABoardHasEmptyArrays) {
+  const Outcome run = runScript("set-int BeginnerLevelNo 7\nload Beginner\ndump\n");
+  ASSERT_EQ(run.code, kExitOk) << run.err;
+  const json level = run.dumps().at(0).at("level");
+  EXPECT_EQ(level["tiles"], json::array());
+  EXPECT_EQ(level["text"], "7 / 1");
+}
+
+TEST(ScriptUi, ClickFiresOnlyAnInteractableButtonAndSlideMovesTheSlider) {
+  RunnerWorld r;
+  const Outcome run = r.run("load FixtureBoard\nclick PLAY\nclick PLAY\nclick LOCKED\nslide Volume 1\n");
+  ASSERT_EQ(run.code, kExitOk) << run.err;
+  EXPECT_EQ(r.world.prefs().getInt("Clicks"), 2);
+  EXPECT_FALSE(r.world.prefs().hasInt("LockedClicks"));
+  EXPECT_EQ(r.world.spawnedSounds().at("click"), 2);
+  EXPECT_NEAR(r.world.findByPath("Volume")->get<Slider>()->value, 1.0f, 1e-3f);
+}
+
+TEST(ScriptUi, ClickOnABackButtonLoadsTheScene) {
+  const Outcome run = runScript("load FixtureMenu\nexpect ui.Caption.text \"Fixture menu\"\nclick BACK\nframes 1\n"
+                            "expect scene \"FixtureBoard\"\n");
+  EXPECT_EQ(run.code, kExitOk) << run.err;
+}
+
+TEST(ScriptTime, FramesAndWaitAdvanceEngineTime) {
+  RunnerWorld r;
+  const Outcome run = r.run("frames 3\nframes 2 0.5\nwait 1\n");
+  ASSERT_EQ(run.code, kExitOk) << run.err;
+  EXPECT_EQ(r.world.frame(), 65u);
+  EXPECT_NEAR(r.world.time(), 3.0 / 60.0 + 1.0 + 1.0, 1e-4);
+}
+
+TEST(ScriptPointer, RawPointerCommandsTakeEffectInTheNextFrame) {
+  RunnerWorld r;
+  const Outcome run = r.run("load FixtureBoard\npointer-down 640 360\npointer-move 700 300\n");
+  ASSERT_EQ(run.code, kExitOk) << run.err;
+  EXPECT_FALSE(r.world.pointer().held);
+  r.world.step(1.0f / 60.0f);
+  EXPECT_TRUE(r.world.pointer().held);
+  EXPECT_EQ(r.world.pointer().position, Vec2(700.0f, 300.0f));
+}
+
+TEST(ScriptExpect, MismatchReportsLinePathExpectedAndActualAndKeepsGoing) {
+  const Outcome run = runScript(
+      "load FixtureBoard\n"
+      "expect scene \"Elsewhere\"\n"
+      "expect ui.PLAY.active true\n"
+      "expect ui.NOPE.active true\n"
+      "dump\n");
+  EXPECT_EQ(run.code, kExitFailed);
+  EXPECT_NE(run.err.find("test.tess:2: expect scene: expected \"Elsewhere\", actual \"FixtureBoard\""),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("test.tess:4: expect ui.NOPE.active: expected true, actual (missing)"), std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("test.tess:3"), std::string::npos);
+  EXPECT_EQ(run.dumps().size(), 1u);  // the run went on after the failures
+}
+
+TEST(ScriptExpect, NumbersCompareWithinTolerance) {
+  struct Case {
+    const char* line;
+    int code;
+  };
+  const Case cases[] = {
+      {"expect entity.Board/Tile_0.pos [-2.00005, 0, -3]", kExitOk},
+      {"expect entity.Board/Tile_0.pos [-2.001, 0, -3]", kExitFailed},
+      {"expect entity.Board/Tile_0.pos.0 -2", kExitOk},
+      {"expect entity.Board/Tile_0.pos [-2, 0]", kExitFailed},
+      {"expect-near entity.Board/Tile_0.pos [-2.04, 0, -3] 0.05", kExitOk},
+      {"expect-near entity.Board/Tile_0.pos [-2.06, 0, -3] 0.05", kExitFailed},
+      {"expect frame 1", kExitOk},
+      {"expect entity.Board/Tile_0.look \"IdleLook\"", kExitOk},
+      {"expect entity.Board/Tile_0.active 1", kExitFailed},  // a flag is not a number
+      {"expect ui.Title.text \"#1\"", kExitFailed},          // '#' inside a string is no comment
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const Outcome run = runScript(std::string("load FixtureBoard\n") + c.line + "\n");
+    EXPECT_EQ(run.code, c.code) << run.err;
+    if (c.code == kExitFailed) {
+      EXPECT_NE(run.err.find("test.tess:2: expect "), std::string::npos) << run.err;
+    }
+  }
+}
+
+TEST(ScriptErrors, ParseErrorsStopBeforeAnythingRuns) {
+  struct Case {
+    const char* line;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"jump 3", "unknown command 'jump'"},
+      {"frames x", "frame count must be an integer"},
+      {"frames 1 2 3", "usage: frames N [DT]"},
+      {"load Nowhere", "unknown scene 'Nowhere'"},
+      {"set-int K 1.5", "value must be an integer"},
+      {"screen 0 720", "screen size must be positive"},
+      {"expect scene FixtureBoard", "is not a JSON value"},
+      {"expect scene", "usage: expect PATH VALUE"},
+      {"expect-near a..b 1 2", "empty step"},
+      {"prefs disk", "usage: prefs memory | prefs file PATH"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    RunnerWorld r;
+    const Outcome run = r.run(std::string("# header\n\nload FixtureBoard\ndump\n") + c.line + "\ndump\n");
+    EXPECT_EQ(run.code, kExitError);
+    EXPECT_NE(run.err.find("test.tess:5: error: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");          // not even the lines before it ran
+    EXPECT_EQ(r.world.frame(), 0u);
+  }
+}
+
+TEST(ScriptErrors, RuntimeErrorsStopAtTheirLine) {
+  struct Case {
+    const char* line;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"drag Board/Nothing Board/Slot_0", "no entity 'Board/Nothing' in scene 'FixtureBoard'"},
+      {"drag Board/Tile_0 tile:0", "needs a gameplay scene"},
+      {"drag Board/Tile_0 shelf:1", "unknown role 'shelf:1'"},
+      {"click HIDDEN", "inactive UI element 'HIDDEN'"},
+      {"click NOBODY", "no UI element 'NOBODY'"},
+      {"slide PLAY 0.5", "no slider 'PLAY'"},
+      {"expect entity.Board/Nothing.pos 0", "no entity 'Board/Nothing'"},
+      {"screen 640 480", "screen must come before the first frame"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const Outcome run = runScript(std::string("load FixtureBoard\ndump\n") + c.line + "\ndump\n");
+    EXPECT_EQ(run.code, kExitError);
+    EXPECT_NE(run.err.find("test.tess:3: error: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.dumps().size(), 1u);  // the dump before it, not the one after
+  }
+}
+
+TEST(ScriptErrors, RoleOutOfRangeInTheCurrentLevel) {
+  const Outcome run = runScript("set-int BeginnerLevelNo 1\nload Beginner\ndrag tile:2 slot:0\n");
+  EXPECT_EQ(run.code, kExitError);
+  EXPECT_NE(run.err.find("test.tess:3: error: role 'tile:2' is out of range: the current level has 2"),
+            std::string::npos)
+      << run.err;
+}
+
+TEST(ScriptHooks, AfterStepRunsOncePerFrameAndCanStopTheRun) {
+  engine::World world;
+  registerFixtureScenes(world);
+  std::ostringstream out, err;
+  int steps = 0;
+  Interpreter* self = nullptr;
+  Interpreter interpreter(world, out, err, {[&] {
+                                              if (++steps == 5) self->requestStop();
+                                            },
+                                            {}});
+  self = &interpreter;
+  std::istringstream in("load FixtureBoard\nframes 2\nframes 10\ndump\n");
+  EXPECT_EQ(interpreter.run(in, "hooked"), kExitStopped);
+  EXPECT_EQ(steps, 5);
+  EXPECT_EQ(world.frame(), 5u);
+  EXPECT_EQ(out.str(), "");
+}
+
+TEST(ScriptHooks, ScreenHookReplacesTheWorldsScreenSize) {
+  RunnerWorld r;
+  std::pair<int, int> asked{0, 0};
+  const Outcome run = r.run("screen 1000 500\n", {{}, [&](int w, int h) { asked = {w, h}; }});
+  EXPECT_EQ(run.code, kExitOk);
+  EXPECT_EQ(asked, (std::pair<int, int>{1000, 500}));
+  EXPECT_EQ(r.world.screenWidth(), 1280);
+}
+
+TEST(ScriptPrefs, FileStoreKeepsWhatTheScriptSet) {
+  const auto dir = std::filesystem::temp_directory_path() / ("tess-runner-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  const auto path = dir / "prefs with space.json";
+  const Outcome run = runScript("prefs file " + path.string() + "\nset-int UnlockEasyLevel3 1\nframes 1\n");
+  ASSERT_EQ(run.code, kExitOk) << run.err;
+  engine::FilePrefs reread(path);
+  EXPECT_EQ(reread.getInt("UnlockEasyLevel3"), 1);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tess::script

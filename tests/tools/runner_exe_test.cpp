@@ -1,0 +1,107 @@
+// The executable end to end: arguments, standard input, output streams and exit codes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "script/interpreter.h"
+
+namespace tess::script {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ExeRun {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class RunnerExe : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("tess-runner-exe-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path write(const std::string& name, const std::string& text) {
+    const fs::path p = dir_ / name;
+    std::ofstream(p) << text;
+    return p;
+  }
+
+  // `args` are fixed strings of these tests; paths are quoted.
+  ExeRun run(const std::string& args, const std::string& stdinText = "") {
+    const fs::path in = write("stdin.txt", stdinText), out = dir_ / "out.txt", err = dir_ / "err.txt";
+    const std::string command = "'" + std::string(TESS_RUN_EXE) + "' " + args + " <'" + in.string() + "' >'" +
+                                out.string() + "' 2>'" + err.string() + "'";
+    const int status = std::system(command.c_str());
+    ExeRun r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = slurp(out);
+    r.err = slurp(err);
+    return r;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(RunnerExe, RunsTheDragScriptFromTheSourceTree) {
+  const ExeRun r = run("--fixtures '" + std::string(TESS_SOURCE_DIR) + "/tests/tools/scripts/drag_onto_slot.tess'");
+  EXPECT_EQ(r.code, kExitOk) << r.err;
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(RunnerExe, ReadsStandardInputWithoutAScriptAndDumpsToStandardOutput) {
+  const ExeRun r = run("--fixtures", "load FixtureMenu\ndump\n");
+  EXPECT_EQ(r.code, kExitOk) << r.err;
+  EXPECT_EQ(r.out.rfind("{", 0), 0u);
+  EXPECT_NE(r.out.find("\"scene\":\"FixtureMenu\""), std::string::npos) << r.out;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1);
+}
+
+TEST_F(RunnerExe, ExitCodesSayWhatWentWrong) {
+  struct Case {
+    const char* script;
+    int code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"load FixtureBoard\nexpect scene \"Other\"\n", kExitFailed, "bad.tess:2: expect scene: expected \"Other\""},
+      {"load FixtureBoard\nteleport\ndump\n", kExitError, "bad.tess:2: error: unknown command 'teleport'"},
+      {"load Nowhere\n", kExitError, "bad.tess:1: error: unknown scene 'Nowhere'"},
+      {"load FixtureBoard\ndrag Board/Ghost Board/Slot_0\ndump\n", kExitError, "bad.tess:2: error: no entity"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const fs::path script = write("bad.tess", c.script);
+    const ExeRun r = run("--fixtures '" + script.string() + "'");
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");  // nothing after the error ran
+  }
+}
+
+TEST_F(RunnerExe, RejectsBadArguments) {
+  EXPECT_EQ(run("--fixtures --bogus").code, kExitError);
+  EXPECT_EQ(run("--fixtures a.tess b.tess").code, kExitError);
+  const ExeRun missing = run("--fixtures '" + (dir_ / "absent.tess").string() + "'");
+  EXPECT_EQ(missing.code, kExitError);
+  EXPECT_NE(missing.err.find("cannot open script"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tess::script
