@@ -1,0 +1,346 @@
+#include "desktop/app.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "desktop/audio.h"
+#include "desktop/gl.h"
+#include "desktop/input.h"
+#include "desktop/platform.h"
+#include "desktop/renderer.h"
+#include "desktop/scene_view.h"
+#include "desktop/text.h"
+#include "engine/prefs_store.h"
+#include "engine/world.h"
+
+#include "content/game.h"
+#include "script/interpreter.h"
+
+namespace tess::desktop {
+
+FrameStats summarizeFrames(const std::vector<double>& millis, int skip) {
+  FrameStats stats;
+  if (skip < 0) skip = 0;
+  if (static_cast<std::size_t>(skip) >= millis.size()) return stats;
+  std::vector<double> kept(millis.begin() + skip, millis.end());
+  stats.counted = static_cast<int>(kept.size());
+  double sum = 0.0;
+  for (double m : kept) sum += m;
+  stats.mean = sum / static_cast<double>(kept.size());
+  std::sort(kept.begin(), kept.end());
+  const auto rank = static_cast<std::size_t>(std::ceil(0.95 * static_cast<double>(kept.size()))) - 1;
+  stats.p95 = kept[std::min(rank, kept.size() - 1)];
+  return stats;
+}
+
+namespace {
+
+constexpr float kMaxFrameSeconds = 0.1f;  // a stall must not throw tiles across the board
+constexpr double kTargetFrameSeconds = 1.0 / 60.0;
+
+struct SdlSession {
+  SdlSession() = default;
+  ~SdlSession() {
+    if (TTF_WasInit()) TTF_Quit();
+    SDL_Quit();
+  }
+  SdlSession(const SdlSession&) = delete;
+  SdlSession& operator=(const SdlSession&) = delete;
+};
+
+class Window {
+ public:
+  Window(const Options& o) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // Smooth edges where the driver offers them cheaply. A software rasteriser pays about three
+    // times the frame for 4x multisampling, so there the window is made again without it.
+    for (int samples : {4, 0}) {
+      SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+      SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+      window_ = SDL_CreateWindow("Tessarin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                                 o.height, flags);
+      if (window_) context_ = SDL_GL_CreateContext(window_);
+      if (context_) {
+        std::string missing;
+        if (!gl::load(SDL_GL_GetProcAddress, missing))
+          throw std::runtime_error("OpenGL function " + missing + " is missing");
+        if (samples == 0 || !softwareRenderer()) break;
+        SDL_GL_DeleteContext(context_);
+        context_ = nullptr;
+      }
+      if (window_) SDL_DestroyWindow(window_);
+      window_ = nullptr;
+    }
+    if (!context_)
+      throw std::runtime_error(std::string("cannot open an OpenGL 3.3 window: ") + SDL_GetError());
+    // Vsync where available; the frame limiter keeps the pace where it is not.
+    if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+  }
+  ~Window() {
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+  }
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  static bool softwareRenderer() {
+    const auto* name = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));
+    const std::string r = name ? name : "";
+    return r.find("llvmpipe") != std::string::npos || r.find("softpipe") != std::string::npos ||
+           r.find("swrast") != std::string::npos;
+  }
+
+  SDL_Window* get() const { return window_; }
+  // Drawable size in pixels, which differs from the window size on HiDPI screens.
+  void drawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(window_, &w, &h); }
+  void swap() { SDL_GL_SwapWindow(window_); }
+
+ private:
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+};
+
+class Game {
+ public:
+  explicit Game(const Options& o) : options_(o), window_(o) {
+    const FontPaths fonts = resolveFonts(o.fontPath, std::getenv("TESSARIN_FONT"));
+    atlas_ = std::make_unique<GlyphAtlas>(fonts.regular, fonts.bold);
+    renderer_ = std::make_unique<Renderer>(*atlas_);
+    world_.setAudioSink(&audio_);
+    world_.setPlatform(&platform_);
+    // Scripts and benchmarks keep to memory unless told otherwise, so they never touch the
+    // player's progress.
+    if (!o.prefsPath.empty() || (o.scriptPath.empty() && o.benchFrames == 0))
+      world_.setPrefs(std::make_unique<engine::FilePrefs>(
+          engine::defaultPrefsPath(o.prefsPath.empty() ? nullptr : o.prefsPath.c_str())));
+    firstScene_ = content::registerGameScenes(world_);
+    syncScreenSize();
+  }
+
+  int run() {
+    int code = 0;
+    if (!options_.scriptPath.empty()) {
+      code = runScript();
+      if (code != 0 && code != 1) return code;
+      if (!options_.screenshotPath.empty() && !screenshot(options_.screenshotPath)) return 1;
+    } else if (options_.benchFrames > 0) {
+      if (world_.hasScene("Beginner")) {
+        world_.prefs().setInt("BeginnerLevelNo", 1);
+        world_.loadScene("Beginner");
+      } else {
+        world_.loadScene(firstScene_);
+      }
+    }
+    if (options_.benchFrames > 0) {
+      bench(options_.benchFrames);
+      return code;
+    }
+    if (!options_.scriptPath.empty()) return code;
+    world_.loadScene(firstScene_);
+    play();
+    return 0;
+  }
+
+ private:
+  void syncScreenSize() {
+    window_.drawableSize(width_, height_);
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_.get(), &ww, &wh);
+    input_.setSizes(ww, wh, width_, height_);
+    world_.setScreenSize(width_, height_);
+  }
+
+  // Returns false when the player closed the window.
+  bool pumpEvents(bool feedPointer) {
+    bool open = true;
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+      switch (ev.type) {
+        case SDL_QUIT:
+          open = false;
+          break;
+        case SDL_WINDOWEVENT:
+          if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || ev.window.event == SDL_WINDOWEVENT_RESIZED)
+            syncScreenSize();
+          break;
+        case SDL_KEYDOWN:
+          if (ev.key.keysym.sym == SDLK_F11) toggleFullscreen();
+          break;
+        default:
+          if (auto p = input_.translate(ev); p && feedPointer) {
+            if (p->kind == PointerEvent::Kind::Down)
+              world_.pointerDown(p->position);
+            else if (p->kind == PointerEvent::Kind::Move)
+              world_.pointerMove(p->position);
+            else
+              world_.pointerUp();
+          }
+          break;
+      }
+    }
+    return open;
+  }
+
+  void toggleFullscreen() {
+    const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    syncScreenSize();
+  }
+
+  // What follows every step: sound volumes, the screen saver, the picture.
+  void present() {
+    audio_.update(world_);
+    if (world_.neverSleep() != screenSaverOff_) {
+      screenSaverOff_ = world_.neverSleep();
+      if (screenSaverOff_)
+        SDL_DisableScreenSaver();
+      else
+        SDL_EnableScreenSaver();
+    }
+    draw();
+    window_.swap();
+  }
+
+  void draw() {
+    renderer_->render(collectScene(world_, width_, height_), width_, height_, world_.time(),
+                      PointerView{input_.position(), input_.held()});
+  }
+
+  void play() {
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    while (pumpEvents(true)) {
+      const auto start = Clock::now();
+      const float dt = std::clamp(std::chrono::duration<float>(start - last).count(), 0.0f, kMaxFrameSeconds);
+      last = start;
+      world_.step(dt);
+      present();
+      // Our own limiter: vsync is not everywhere (not under Xvfb, for one).
+      const auto due = start + std::chrono::duration_cast<Clock::duration>(
+                                   std::chrono::duration<double>(kTargetFrameSeconds));
+      if (Clock::now() + std::chrono::milliseconds(2) < due)
+        std::this_thread::sleep_until(due - std::chrono::milliseconds(1));
+      while (Clock::now() < due) std::this_thread::yield();
+    }
+  }
+
+  int runScript() {
+    std::ifstream in(options_.scriptPath);
+    if (!in) {
+      std::cerr << "tessarin: cannot read script '" << options_.scriptPath << "'\n";
+      return 2;
+    }
+    script::Hooks hooks;
+    script::Interpreter* self = nullptr;
+    hooks.afterStep = [&] {
+      // The script owns the pointer; real input would disturb its drags.
+      if (!pumpEvents(false) && self) self->requestStop();
+      present();
+    };
+    hooks.setScreen = [&](int w, int h) {
+      SDL_SetWindowSize(window_.get(), w, h);
+      syncScreenSize();
+    };
+    script::Interpreter interpreter(world_, std::cout, std::cerr, hooks);
+    self = &interpreter;
+    return interpreter.run(in, options_.scriptPath);
+  }
+
+  bool screenshot(const std::string& path) {
+    draw();
+    const std::vector<std::uint8_t> pixels = renderer_->readPixels(width_, height_);
+    window_.swap();
+    if (!stbi_write_png(path.c_str(), width_, height_, 4, pixels.data(), width_ * 4)) {
+      std::cerr << "tessarin: cannot write screenshot '" << path << "'\n";
+      return false;
+    }
+    return true;
+  }
+
+  void bench(int frames) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> millis;
+    millis.reserve(static_cast<std::size_t>(frames));
+    for (int i = 0; i < frames; ++i) {
+      const auto start = Clock::now();
+      pumpEvents(false);
+      world_.step(static_cast<float>(kTargetFrameSeconds));
+      present();
+      gl::Finish();
+      millis.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    const int skip = std::min(30, frames / 10);
+    const FrameStats s = summarizeFrames(millis, skip);
+    std::cout << "bench: " << s.counted << " frames of '" << world_.activeSceneName() << "' at " << width_
+              << "x" << height_ << " (first " << skip << " left out): mean " << s.mean << " ms, p95 " << s.p95
+              << " ms\n"
+              << "renderer: " << reinterpret_cast<const char*>(gl::GetString(GL_RENDERER)) << "\n";
+  }
+
+  Options options_;
+  Window window_;
+  std::unique_ptr<GlyphAtlas> atlas_;
+  std::unique_ptr<Renderer> renderer_;
+  MixerAudio audio_;
+  DesktopPlatform platform_;
+  engine::World world_;
+  std::string firstScene_;
+  int width_ = 0, height_ = 0;
+  PointerInput input_;
+  bool screenSaverOff_ = false;
+};
+
+}  // namespace
+
+int runGame(const Options& options) {
+  // Touch arrives as finger events only; SDL's synthesised mouse events would double it.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  // SDL keeps the screen awake by default; here only the game's never-sleep setting does.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // A windowed puzzle has no reason to switch the desktop compositor off.
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // A font named by the player that cannot be read is a bad option, reported before any window.
+  const FontPaths fonts = resolveFonts(options.fontPath, std::getenv("TESSARIN_FONT"));
+  for (const std::string& path : {fonts.regular, fonts.bold}) {
+    if (std::ifstream(path)) continue;
+    const char* env = std::getenv("TESSARIN_FONT");
+    const bool chosen = !options.fontPath.empty() || (env && *env);
+    std::cerr << "tessarin: cannot read font '" << path << "'"
+              << (chosen ? "" : " (install fonts-dejavu-core, or choose one with --font)") << "\n";
+    return chosen ? 2 : 1;
+  }
+  if (!options.scriptPath.empty() && !std::ifstream(options.scriptPath)) {
+    std::cerr << "tessarin: cannot read script '" << options.scriptPath << "'\n";
+    return 2;
+  }
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    std::cerr << "tessarin: cannot start SDL: " << SDL_GetError() << "\n";
+    return 1;
+  }
+  SdlSession session;
+  try {
+    Game game(options);
+    return game.run();
+  } catch (const std::exception& e) {
+    std::cerr << "tessarin: " << e.what() << "\n";
+    return 1;
+  }
+}
+
+}  // namespace tess::desktop

@@ -1,0 +1,19 @@
+#pragma once
+// The desktop game: window, frame loop, input, audio and platform services around one World.
+#include "desktop/options.h"
+
+namespace tess::desktop {
+
+// Runs the game (or the script, or the benchmark) and returns the process exit code.
+int runGame(const Options& options);
+
+// Frame-time summary of a benchmark run, in milliseconds.
+struct FrameStats {
+  double mean = 0.0;
+  double p95 = 0.0;
+  int counted = 0;
+};
+// Leaves out the first `skip` frames (shader compilation, first uploads).
+FrameStats summarizeFrames(const std::vector<double>& millis, int skip);
+
+}  // namespace tess::desktop

@@ -1,0 +1,47 @@
+#pragma once
+// SDL2_mixer behind engine::AudioSink. Each started AudioSource plays on a mixer channel (the
+// music on a channel of its own, looping); every frame the volumes follow the sources. When no
+// audio device opens, the game plays silently rather than failing.
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/world.h"
+
+struct Mix_Chunk;
+
+namespace tess::desktop {
+
+class MixerAudio final : public engine::AudioSink {
+ public:
+  // Opens the default audio driver, falling back to SDL's "dummy" driver (one note on stderr).
+  MixerAudio();
+  ~MixerAudio() override;
+  MixerAudio(const MixerAudio&) = delete;
+  MixerAudio& operator=(const MixerAudio&) = delete;
+
+  void started(const Entity& entity, const AudioSource& source) override;
+  void stopped(EntityId entity) override;
+  // Volumes follow their sources; sources whose entity is gone or whose sound ended are dropped.
+  void update(const Engine& engine);
+
+  bool open() const { return open_; }
+  const std::string& driver() const { return driver_; }
+  // Sources currently mapped to a channel (for tests).
+  std::size_t playing() const { return channels_.size(); }
+  bool isPlaying(EntityId entity) const;
+  int channelOf(EntityId entity) const;  // -1 when not playing
+
+ private:
+  struct Clip;
+  bool tryOpen();
+  Mix_Chunk* chunk(const std::string& name);
+
+  bool open_ = false;
+  std::string driver_;
+  int frequency_ = 0;
+  std::map<std::string, std::unique_ptr<Clip>> clips_;
+  std::map<EntityId, int> channels_;  // entity -> mixer channel
+};
+
+}  // namespace tess::desktop

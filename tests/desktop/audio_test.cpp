@@ -1,0 +1,130 @@
+#include "desktop/audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "engine/world.h"
+
+namespace tess::desktop {
+namespace {
+
+// A scene with the looping music and a click that start on creation, as the game's scenes do.
+void soundScene(Engine& e) {
+  Entity& music = e.createEntity("Music");
+  auto& m = music.add<AudioSource>();
+  m.clip = "music";
+  m.loop = true;
+  m.playOnCreate = true;
+  m.volume = 0.5f;
+  Entity& click = e.createEntity("Click");
+  auto& c = click.add<AudioSource>();
+  c.clip = "click";
+  c.playOnCreate = true;
+}
+
+class AudioTest : public ::testing::Test {
+ protected:
+  void SetUp() override { setenv("SDL_AUDIODRIVER", "dummy", 1); }
+  void TearDown() override { unsetenv("SDL_AUDIODRIVER"); }
+};
+
+TEST_F(AudioTest, MusicLoopsOnItsOwnChannelAndFollowsItsVolume) {
+  MixerAudio audio;
+  ASSERT_TRUE(audio.open());
+  engine::World world;
+  world.setAudioSink(&audio);
+  world.registerScene("S", soundScene);
+  world.loadScene("S");
+  world.step(1.0f / 60.0f);
+  Entity* music = world.findByPath("Music");
+  ASSERT_NE(music, nullptr);
+  ASSERT_TRUE(audio.isPlaying(music->id()));
+  const int channel = audio.channelOf(music->id());
+  EXPECT_EQ(channel, 0);
+  EXPECT_EQ(Mix_Volume(channel, -1), MIX_MAX_VOLUME / 2);
+  const int click = audio.channelOf(world.findByPath("Click")->id());
+  EXPECT_GT(click, 0);
+  music->get<AudioSource>()->volume = 0.25f;
+  audio.update(world);
+  EXPECT_EQ(Mix_Volume(channel, -1), 32);
+  music->get<AudioSource>()->volume = 7.0f;  // out of range: clamped
+  audio.update(world);
+  EXPECT_EQ(Mix_Volume(channel, -1), MIX_MAX_VOLUME);
+}
+
+TEST_F(AudioTest, DestroyedSourcesStop) {
+  MixerAudio audio;
+  engine::World world;
+  world.setAudioSink(&audio);
+  world.registerScene("S", soundScene);
+  world.loadScene("S");
+  world.step(1.0f / 60.0f);
+  Entity* click = world.findByPath("Click");
+  const EntityId id = click->id();
+  const int channel = audio.channelOf(id);
+  ASSERT_GE(channel, 0);
+  world.destroy(click, 0.0f);
+  world.step(1.0f / 60.0f);
+  audio.update(world);
+  EXPECT_FALSE(audio.isPlaying(id));
+  EXPECT_FALSE(Mix_Playing(channel));
+}
+
+TEST_F(AudioTest, UnknownDriverFallsBackToSilence) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  MixerAudio audio;
+  EXPECT_TRUE(audio.open());
+  EXPECT_EQ(audio.driver(), "dummy");
+  // Playing still works; nothing fails.
+  engine::World world;
+  world.setAudioSink(&audio);
+  world.registerScene("S", soundScene);
+  world.loadScene("S");
+  world.step(1.0f / 60.0f);
+  EXPECT_EQ(audio.playing(), 2u);
+}
+
+bool anySound(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const auto s = static_cast<short>(static_cast<unsigned char>(bytes[i]) |
+                                      (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    if (s > 300 || s < -300) return true;
+  }
+  return false;
+}
+
+TEST_F(AudioTest, ASourceReallySoundsInTheMix) {
+  // SDL's disk driver writes the mixed output to a file at the device's pace.
+  const auto file =
+      std::filesystem::temp_directory_path() / ("tessarin-mix-" + std::to_string(getpid()) + ".raw");
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  {
+    MixerAudio audio;
+    ASSERT_TRUE(audio.open());
+    ASSERT_EQ(audio.driver(), "disk");
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_FALSE(anySound(file)) << "silence before anything plays";
+    engine::World world;
+    world.setAudioSink(&audio);
+    world.registerScene("S", soundScene);
+    world.loadScene("S");
+    world.step(1.0f / 60.0f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  EXPECT_TRUE(anySound(file));
+  std::filesystem::remove(file);
+  unsetenv("SDL_DISKAUDIOFILE");
+}
+
+}  // namespace
+}  // namespace tess::desktop

@@ -1,0 +1,155 @@
+// Checks a screenshot of the window against the world it showed: the same script is replayed
+// headless, and the pixels where the camera puts the moved tile must carry its look's colour.
+//   usage: desktop_screenshot_check SCREENSHOT.png SCRIPT
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wold-style-cast"
+#pragma GCC diagnostic ignored "-Wcast-align"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
+
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "content/game.h"
+#include "content/geometry.h"
+#include "content/tiles.h"
+#include "engine/world.h"
+#include "script/interpreter.h"
+
+namespace {
+
+using tess::Vec3;
+using tess::Vec4;
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  Vec3 at(int x, int y) const {  // y from the top
+    const auto i =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+    return Vec3(rgb[i], rgb[i + 1], rgb[i + 2]) / 255.0f;
+  }
+};
+
+// Distance from a pixel to a colour under any lighting from dim to bright.
+float distanceToLit(const Vec3& pixel, const Vec3& colour) {
+  float best = 1e9f;
+  for (float k = 0.55f; k <= 1.15f; k += 0.02f) best = std::min(best, glm::length(pixel - colour * k));
+  return best;
+}
+
+struct Named {
+  std::string name;
+  Vec3 colour;
+};
+
+// Which named colour each sampled point of a tile's top face shows.
+std::map<std::string, int> classify(const Image& img, const tess::engine::World& world, const Vec3& centre,
+                                    const std::vector<Named>& palette) {
+  std::map<std::string, int> votes;
+  const float top = tess::content::kTileVisual.y * 0.5f;
+  // A ring inside the face's border, clear of the face text in the middle.
+  for (int i = 0; i < 24; ++i) {
+    const float a = static_cast<float>(i) / 24.0f * 6.2831853f;
+    const Vec3 p = centre + Vec3(0.4f * std::cos(a), top, 0.4f * std::sin(a));
+    const Vec3 s = world.worldToScreen(p);
+    const int x = static_cast<int>(s.x), y = img.height - 1 - static_cast<int>(s.y);
+    if (x < 0 || y < 0 || x >= img.width || y >= img.height) continue;
+    const Vec3 px = img.at(x, y);
+    const Named* best = &palette[0];
+    for (const auto& n : palette)
+      if (distanceToLit(px, n.colour) < distanceToLit(px, best->colour)) best = &n;
+    ++votes[best->name];
+  }
+  return votes;
+}
+
+std::string show(const std::map<std::string, int>& votes) {
+  std::ostringstream s;
+  for (const auto& [k, v] : votes) s << k << "=" << v << " ";
+  return s.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: desktop_screenshot_check SCREENSHOT.png SCRIPT\n";
+    return 2;
+  }
+  Image img;
+  int channels = 0;
+  unsigned char* data = stbi_load(argv[1], &img.width, &img.height, &channels, 3);
+  if (!data) {
+    std::cerr << "FAILED: cannot read screenshot " << argv[1] << "\n";
+    return 1;
+  }
+  img.rgb.assign(data, data + static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height) * 3);
+  stbi_image_free(data);
+
+  tess::engine::World world;
+  tess::content::registerGameScenes(world);
+  world.setScreenSize(img.width, img.height);
+  std::ostringstream out, err;
+  std::ifstream script(argv[2]);
+  tess::script::Interpreter interpreter(world, out, err);
+  if (const int code = interpreter.run(script, argv[2]); code != 0) {
+    std::cerr << "FAILED: the script does not pass headless (exit " << code << "):\n" << err.str();
+    return 1;
+  }
+  nlohmann::json dump;
+  std::istringstream lines(out.str());
+  for (std::string line; std::getline(lines, line);) {
+    auto j = nlohmann::json::parse(line, nullptr, false);
+    if (!j.is_discarded() && j.contains("level")) dump = j;
+  }
+  if (dump.is_null()) {
+    std::cerr << "FAILED: the script printed no dump of a level\n";
+    return 1;
+  }
+
+  const auto& tile = dump["level"]["tiles"][0];
+  const Vec3 tilePos(tile["pos"][0].get<float>(), tile["pos"][1].get<float>(), tile["pos"][2].get<float>());
+  const std::string look = tile["look"].get<std::string>();
+  const tess::Camera* camera = world.mainCamera();
+  std::vector<Named> palette = {
+      {"IdleLook", Vec3(tess::content::kIdleColour)},
+      {"RightLook", Vec3(tess::content::kRightColour)},
+      {"WrongLook", Vec3(tess::content::kWrongColour)},
+      {"MovedLook", Vec3(tess::content::kMovedColour)},
+      {"slot", Vec3(tess::content::kSlotColour)},
+      {"tray", Vec3(tess::content::kTrayColour)},
+      {"background", camera ? Vec3(camera->clearColour) : Vec3(0.12f, 0.13f, 0.17f)}};
+  int failures = 0;
+  const auto votes = classify(img, world, tilePos, palette);
+  const Vec3 screen = world.worldToScreen(tilePos);
+  std::cout << "tile 0 (" << look << ") at pixel (" << screen.x << ", " << img.height - 1 - screen.y
+            << "): " << show(votes) << "\n";
+  if (votes.count(look) == 0 || votes.at(look) < 16) {
+    std::cerr << "FAILED: the moved tile's face does not show its " << look << " colour\n";
+    ++failures;
+  }
+  // The fixed tiles are drawn too, in one of the four looks (not background).
+  for (const auto& fixed : dump["level"]["fixed"]) {
+    const Vec3 p(fixed["pos"][0].get<float>(), fixed["pos"][1].get<float>(), fixed["pos"][2].get<float>());
+    const auto v = classify(img, world, p, palette);
+    int lookVotes = 0;
+    for (int i = 0; i < 4; ++i)
+      lookVotes += v.count(palette[static_cast<std::size_t>(i)].name)
+                       ? v.at(palette[static_cast<std::size_t>(i)].name)
+                       : 0;
+    std::cout << "fixed tile at (" << p.x << ", " << p.z << "): " << show(v) << "\n";
+    if (lookVotes < 16) {
+      std::cerr << "FAILED: a fixed tile is missing from the picture\n";
+      ++failures;
+    }
+  }
+  if (failures == 0) std::cout << "screenshot shows the board\n";
+  return failures == 0 ? 0 : 1;
+}
