@@ -76,6 +76,43 @@ std::string show(const std::map<std::string, int>& votes) {
   return s.str();
 }
 
+// A level-select menu: each level button's face shows whether it is enabled. Enabled buttons
+// must look alike, disabled ones alike, and the two clearly apart.
+int checkLevelSelect(const Image& img, tess::engine::World& world, const nlohmann::json& dump) {
+  std::vector<Vec3> enabled, disabled;
+  for (int n = 1; n <= 50; ++n) {
+    const std::string name = "LEVEL_" + std::to_string(n);
+    if (!dump["ui"].contains(name)) continue;
+    const tess::Entity* e = world.findByPath("Levels/" + name);
+    const auto* button = e ? e->get<tess::Button>() : nullptr;
+    if (!button) continue;
+    const tess::ScreenRect r = button->screenRect(img.width, img.height);
+    // Near the left edge of the face, clear of the number in the middle.
+    const int x = static_cast<int>(r.min.x + (r.max.x - r.min.x) * 0.15f);
+    const int y = img.height - 1 - static_cast<int>(r.centre().y);
+    if (x < 0 || y < 0 || x >= img.width || y >= img.height) continue;
+    (dump["ui"][name]["interactable"].get<bool>() ? enabled : disabled).push_back(img.at(x, y));
+  }
+  if (enabled.empty() || disabled.empty()) {
+    std::cerr << "FAILED: the menu shows no enabled or no disabled level button\n";
+    return 1;
+  }
+  const auto spread = [](const std::vector<Vec3>& v) {
+    float worst = 0.0f;
+    for (const Vec3& c : v) worst = std::max(worst, glm::length(c - v.front()));
+    return worst;
+  };
+  const float apart = glm::length(enabled.front() - disabled.front());
+  std::cout << enabled.size() << " enabled and " << disabled.size() << " disabled level buttons; spread "
+            << spread(enabled) << " / " << spread(disabled) << ", apart " << apart << "\n";
+  if (spread(enabled) > 0.08f || spread(disabled) > 0.08f || apart < 0.15f) {
+    std::cerr << "FAILED: enabled and disabled level buttons are not told apart in the picture\n";
+    return 1;
+  }
+  std::cout << "screenshot shows the level-select menu\n";
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,9 +144,11 @@ int main(int argc, char** argv) {
   std::istringstream lines(out.str());
   for (std::string line; std::getline(lines, line);) {
     auto j = nlohmann::json::parse(line, nullptr, false);
-    if (!j.is_discarded() && j.contains("level")) dump = j;
+    if (!j.is_discarded() && j.contains("scene")) dump = j;
   }
-  if (dump.is_null()) {
+  if (!dump.is_null() && !dump.contains("level") && dump["ui"].contains("LEVEL_1"))
+    return checkLevelSelect(img, world, dump);
+  if (dump.is_null() || !dump.contains("level")) {
     std::cerr << "FAILED: the script printed no dump of a level\n";
     return 1;
   }
