@@ -54,6 +54,24 @@ Entity& makeButton(Engine& engine, Entity* parent, const std::string& name, cons
   return entity;
 }
 
+// A shallow strip under the tray cells, so the tray reads as apart from the board. Drawn only:
+// it has no collider and takes part in nothing.
+void addTrayBackdrop(Engine& engine, Entity& root, const std::vector<Vec3>& trays) {
+  if (trays.empty()) return;
+  Vec3 lo = trays.front();
+  Vec3 hi = trays.front();
+  for (const Vec3& t : trays) {
+    lo = glm::min(lo, t);
+    hi = glm::max(hi, t);
+  }
+  Entity& strip = engine.createEntity("TrayBackdrop", &root);
+  strip.setPosition(Vec3((lo.x + hi.x) * 0.5f, kRestHeight - 0.045f, (lo.z + hi.z) * 0.5f));
+  auto& visual = strip.add<Visual>();
+  visual.shape = Shape::Plate;
+  visual.size = Vec3(hi.x - lo.x + kPitch, 0.02f, hi.z - lo.z + kPitch);
+  visual.colour = kTrayBackdropColour;
+}
+
 void addBoard(Engine& engine, Entity& root, const Board& board, play::LevelObjectSet& set, Entity& pick,
               Entity& drop) {
   for (std::size_t i = 0; i < board.fixed.size(); ++i) {
@@ -65,6 +83,7 @@ void addBoard(Engine& engine, Entity& root, const Board& board, play::LevelObjec
   for (std::size_t i = 0; i < board.slots.size(); ++i) {
     Entity& slot =
         makePlate(engine, &root, "Slot_" + std::to_string(i), board.slots[i].position, play::kTagBlank, kSlotColour);
+    slot.get<Visual>()->pattern = Pattern::Outline;  // an empty place to fill, unlike a tray cell
     slot.add<BoxCollider>().size = kTargetCollider;
     slot.add<play::BlankObjectManager>();
     // Slots carry the drop sound: it plays when a tile lands on one. Tray cells stay silent, or
@@ -78,6 +97,7 @@ void addBoard(Engine& engine, Entity& root, const Board& board, play::LevelObjec
     cell.add<BoxCollider>().size = kTargetCollider;
     set.DummyObject.push_back(&cell);
   }
+  addTrayBackdrop(engine, root, board.trays);
   for (std::size_t i = 0; i < board.tileCount(); ++i) {
     const bool hasStart = i < board.startTray.size() && board.startTray[i] >= 0 &&
                           static_cast<std::size_t>(board.startTray[i]) < board.trays.size();

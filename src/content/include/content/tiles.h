@@ -15,8 +15,9 @@ inline constexpr Vec4 kIdleColour{0.93f, 0.90f, 0.82f, 1.0f};
 inline constexpr Vec4 kRightColour{0.40f, 0.78f, 0.42f, 1.0f};
 inline constexpr Vec4 kWrongColour{0.90f, 0.35f, 0.30f, 1.0f};
 inline constexpr Vec4 kMovedColour{0.98f, 0.80f, 0.35f, 1.0f};
-inline constexpr Vec4 kSlotColour{0.30f, 0.34f, 0.42f, 1.0f};
+inline constexpr Vec4 kSlotColour{0.36f, 0.41f, 0.52f, 1.0f};
 inline constexpr Vec4 kTrayColour{0.22f, 0.25f, 0.31f, 1.0f};
+inline constexpr Vec4 kTrayBackdropColour{0.18f, 0.20f, 0.26f, 1.0f};
 
 inline constexpr const char* kLookNames[4] = {"IdleLook", "RightLook", "WrongLook", "MovedLook"};
 
