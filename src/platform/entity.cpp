@@ -17,14 +17,37 @@ glm::mat4 Entity::worldMatrix() const {
   return parent_ ? parent_->worldMatrix() * local : local;
 }
 
+namespace {
+
+// Boards hang under parents that only translate (usually not even that), and the rules ask for
+// positions many times a frame: such a chain is a sum of offsets, with no matrix to build.
+bool onlyTranslates(const Entity* e) {
+  for (; e; e = e->parent())
+    if (e->localRotation() != Quat(1.0f, 0.0f, 0.0f, 0.0f) || e->localScale() != Vec3(1.0f)) return false;
+  return true;
+}
+
+Vec3 ancestorOffset(const Entity* e) {
+  Vec3 offset(0.0f);
+  for (; e; e = e->parent()) offset += e->localPosition();
+  return offset;
+}
+
+}  // namespace
+
 Vec3 Entity::position() const {
   if (!parent_) return localPosition_;
+  if (onlyTranslates(parent_)) return localPosition_ + ancestorOffset(parent_);
   return Vec3(parent_->worldMatrix() * glm::vec4(localPosition_, 1.0f));
 }
 
 void Entity::setPosition(const Vec3& world) {
   if (!parent_) {
     localPosition_ = world;
+    return;
+  }
+  if (onlyTranslates(parent_)) {
+    localPosition_ = world - ancestorOffset(parent_);
     return;
   }
   localPosition_ = Vec3(glm::inverse(parent_->worldMatrix()) * glm::vec4(world, 1.0f));
