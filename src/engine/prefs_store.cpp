@@ -200,10 +200,17 @@ void FilePrefs::flush() {
   doc["floats"] = json::object();
   for (const auto& [k, v] : ints()) doc["ints"][k] = v;
   for (const auto& [k, v] : floats()) doc["floats"][k] = floatToJson(v);
-  const std::string text = doc.dump(2) + "\n";
 
   std::string error;
-  if (!write(text, error)) {
+  std::string text;
+  try {
+    text = doc.dump(2) + "\n";
+  } catch (const json::exception& e) {
+    // A key that is not valid UTF-8 cannot go into JSON; report it like any failed save rather
+    // than crash, and keep the old file.
+    error = e.what();
+  }
+  if (text.empty() || !write(text, error)) {
     // Stays dirty, so the next frame tries again; one message per run of failures.
     if (!failureReported_) std::cerr << "tessarin: could not save preferences to " << path_ << ": " << error << "\n";
     failureReported_ = true;

@@ -530,6 +530,8 @@ struct World::Impl {
 World::World() : impl_(std::make_unique<Impl>(*this)) {}
 
 World::~World() {
+  // Values set since the last frame (a script's set-int before it ends) would be lost otherwise.
+  impl_->prefs->flush();
   // Routine frames and handlers may refer to components: drop them before the entities.
   impl_->tasks.clear();
   impl_->roots.clear();
@@ -564,6 +566,7 @@ void World::registerScene(std::string name, SceneBuilder builder) { impl_->scene
 bool World::hasScene(std::string_view name) const { return impl_->scenes.find(name) != impl_->scenes.end(); }
 
 void World::setPrefs(std::unique_ptr<PrefsStore> store) {
+  impl_->prefs->flush();  // the outgoing store keeps what was set since the last frame
   impl_->prefs = store ? std::move(store) : std::make_unique<MemoryPrefs>();
 }
 

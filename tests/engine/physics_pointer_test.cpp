@@ -96,6 +96,32 @@ TEST_F(Contacts, InactiveCollidersDoNotTouch) {
   EXPECT_THAT(log.with("begin"), IsEmpty());
 }
 
+TEST(InactiveParent, SilencesContactsAndPicksOfItsSubtree) {
+  World world;
+  Log log;
+  addTopDownCamera(world);
+  Entity& level = world.createEntity("Level");
+  Entity& tile = world.createEntity("Tile", &level);
+  tile.add<BoxCollider>();
+  tile.add<FallingBody>();
+  tile.add<Probe>(&log);
+  world.createEntity("Cell").add<BoxCollider>();
+  const Vec2 over(world.worldToScreen(tile.position()));
+
+  level.setActive(false);
+  world.pointerDown(over);
+  world.pointerUp();
+  world.step(kFrame);
+  EXPECT_THAT(log.lines, IsEmpty());
+
+  level.setActive(true);
+  world.pointerDown(over);
+  world.pointerUp();
+  world.step(kFrame);
+  EXPECT_THAT(log.with("Tile "), ElementsAre("Tile begin Cell", "Tile press", "Tile release", "Tile update",
+                                             "Tile late"));
+}
+
 TEST(ContactOrder, NearestContactActsLast) {
   World world;
   Log log;

@@ -212,6 +212,38 @@ TEST_F(TempDir, TheWorldFlushesAtTheEndOfEveryFrame) {
   EXPECT_EQ(FilePrefs(file).getInt("NormalLevelNo"), 2);
 }
 
+TEST_F(TempDir, AValueSetBetweenFramesIsSavedWhenTheStoreIsReplacedOrTheWorldGoes) {
+  const fs::path other = dir / "data" / "other.json";
+  {
+    World world;
+    world.setPrefs(std::make_unique<FilePrefs>(file));
+    world.prefs().setInt("UnlockNormalLevel2", 1);  // no frame runs after this
+    world.setPrefs(std::make_unique<FilePrefs>(other));
+    world.prefs().setFloat("Music", 0.25f);
+  }
+  EXPECT_EQ(FilePrefs(file).getInt("UnlockNormalLevel2"), 1);
+  EXPECT_EQ(FilePrefs(other).getFloat("Music"), 0.25f);
+}
+
+TEST_F(TempDir, AKeyJsonCannotHoldFailsTheSaveAndKeepsTheOldFile) {
+  {
+    FilePrefs p(file);
+    p.setInt("EasyLevelNo", 4);
+    p.flush();
+  }
+  const std::string old = slurp(file);
+  FilePrefs p(file);
+  p.setInt("Bad\xff", 1);
+  ::testing::internal::CaptureStderr();
+  p.flush();
+  p.flush();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_THAT(err, HasSubstr("could not save"));
+  EXPECT_TRUE(p.dirty());
+  EXPECT_EQ(slurp(file), old);
+}
+
 // ---- where the file lives -------------------------------------------------------------------
 
 class PrefsPath : public ::testing::Test {

@@ -44,8 +44,8 @@ Routine waitThen(float seconds, std::function<void()> then) {
 }
 
 TEST(WorldFrame, PhasesRunInTheDocumentedOrder) {
+  Log log;  // outlives the world, whose store flushes once more as it goes
   World world;
-  Log log;
   world.setPrefs(std::make_unique<LoggingPrefs>(&log));
   world.registerScene("Probe", [&](Engine& e) {
     addTopDownCamera(e);

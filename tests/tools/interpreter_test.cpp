@@ -226,6 +226,7 @@ TEST(ScriptErrors, ParseErrorsStopBeforeAnythingRuns) {
       {"frames 1 2 3", "usage: frames N [DT]"},
       {"load Nowhere", "unknown scene 'Nowhere'"},
       {"set-int K 1.5", "value must be an integer"},
+      {"set-float K\xff 1", "KEY must be valid UTF-8"},
       {"screen 0 720", "screen size must be positive"},
       {"expect scene FixtureBoard", "is not a JSON value"},
       {"expect scene", "usage: expect PATH VALUE"},
@@ -308,10 +309,13 @@ TEST(ScriptPrefs, FileStoreKeepsWhatTheScriptSet) {
   const auto dir = std::filesystem::temp_directory_path() / ("tess-runner-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   const auto path = dir / "prefs with space.json";
-  const Outcome run = runScript("prefs file " + path.string() + "\nset-int UnlockEasyLevel3 1\nframes 1\n");
+  // The last value is set after the last frame: it is saved when the run ends.
+  const Outcome run =
+      runScript("prefs file " + path.string() + "\nset-int UnlockEasyLevel3 1\nframes 1\nset-int EasyLevelNo 3\n");
   ASSERT_EQ(run.code, kExitOk) << run.err;
   engine::FilePrefs reread(path);
   EXPECT_EQ(reread.getInt("UnlockEasyLevel3"), 1);
+  EXPECT_EQ(reread.getInt("EasyLevelNo"), 3);
   std::filesystem::remove_all(dir);
 }
 

@@ -101,6 +101,9 @@ TEST_F(RunnerExe, RejectsBadArguments) {
   const ExeRun missing = run("--fixtures '" + (dir_ / "absent.tess").string() + "'");
   EXPECT_EQ(missing.code, kExitError);
   EXPECT_NE(missing.err.find("cannot open script"), std::string::npos);
+  const ExeRun folder = run("--fixtures '" + dir_.string() + "'");  // opens, reads as empty
+  EXPECT_EQ(folder.code, kExitError);
+  EXPECT_NE(folder.err.find("cannot open script"), std::string::npos);
 }
 
 }  // namespace

@@ -146,6 +146,16 @@ std::vector<std::string> splitPath(const std::string& path) {
 
 Vec2 xz(const Vec3& v) { return {v.x, v.z}; }
 
+// Keys end up in JSON (dumps, the preferences file), which holds only valid UTF-8.
+bool validUtf8(const std::string& text) {
+  try {
+    (void)json(text).dump();
+    return true;
+  } catch (const json::type_error&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 struct Interpreter::Impl {
@@ -340,6 +350,7 @@ struct Interpreter::Impl {
     if (command == "set-int" || command == "set-float") {
       arity(command, args, 2, 2, "KEY VALUE");
       const std::string key = args[0];
+      if (!validUtf8(key)) throw ScriptError("KEY must be valid UTF-8");
       if (command == "set-int") {
         const int value = parseInt(args[1], "value");
         return [this, key, value] { world.prefs().setInt(key, value); };
@@ -438,6 +449,10 @@ struct Interpreter::Impl {
         err << where() << "error: " << e.what() << "\n";
         return kExitError;
       }
+    }
+    if (in.bad()) {
+      err << source << ": error: cannot read the script\n";
+      return kExitError;
     }
     for (const Step& step : steps) {
       line = step.line;

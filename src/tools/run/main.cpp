@@ -1,5 +1,6 @@
 // tessarin-run [--fixtures] [SCRIPT]: plays a script against a headless world (docs/runner.md).
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
@@ -57,7 +58,9 @@ int main(int argc, char** argv) {
   tess::script::Interpreter interpreter(world, std::cout, std::cerr);
   if (!scriptPath || std::strcmp(scriptPath, "-") == 0) return interpreter.run(std::cin, "<stdin>");
   std::ifstream in(scriptPath);
-  if (!in) {
+  // A directory opens as an empty stream; it must not pass for an empty script that ran fine.
+  std::error_code ec;
+  if (!in || std::filesystem::is_directory(scriptPath, ec)) {
     std::cerr << "tessarin-run: cannot open script '" << scriptPath << "'\n";
     return tess::script::kExitError;
   }

@@ -17,7 +17,8 @@
 //      One that is started or re-armed during this phase waits for the next frame at the earliest.
 //   7. Late per-frame calls (lateUpdate) of all active components.
 //   8. End of frame: due destructions; the preferences store is flushed (it writes only if
-//      something changed).
+//      something changed). A store is also flushed when it is replaced and when the world goes,
+//      so values set between steps are not lost.
 //
 // Scene order, used by every phase: roots kept across loads first, then the scene's roots in
 // creation order, each depth-first in authoring order. Inactive subtrees and entities pending
