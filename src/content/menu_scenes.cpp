@@ -27,10 +27,12 @@ constexpr Vec3 kTitleCameraPosition{0.0f, 12.0f, -7.5f};
 constexpr Vec3 kTitleCameraTarget{0.0f, 0.0f, -1.0f};
 constexpr float kTitleCameraFovY = 40.0f;
 constexpr float kTitleRowZ = 2.4f;
-// Where the title tiles wait before they fly: scattered over both sides of the table, between
-// the title row and the menu buttons. Seen from the player's side +x is on the left.
-constexpr Vec3 kTitleTileStarts[6] = {{5.2f, 0.0f, 0.6f},   {-4.6f, 0.0f, 1.1f}, {4.1f, 0.0f, -0.6f},
-                                      {-5.4f, 0.0f, -0.2f}, {1.9f, 0.0f, 0.9f},  {-2.4f, 0.0f, -0.9f}};
+// Where the title tiles wait before they fly: above and below the title row and beside the play
+// button. Each tile flies a straight line to its slot, so the starts are placed such that no
+// flight crosses another tile, another slot or a button. Seen from the player's side +x is on
+// the left.
+constexpr Vec3 kTitleTileStarts[6] = {{4.5f, 0.0f, -1.3f}, {2.3f, 0.0f, 4.3f},   {0.35f, 0.0f, 0.2f},
+                                      {-0.9f, 0.0f, 4.2f}, {-2.25f, 0.0f, 0.7f}, {-4.6f, 0.0f, -1.0f}};
 
 Vec3 titleSlotPosition(std::size_t k) {
   // Tile 0 leftmost on screen.
@@ -146,20 +148,24 @@ void buildMainMenu(Engine& engine, const Settings& settings) {
   makeButton<MainMenuManager>(engine, nullptr, id, "MORE_GAMES", "More games",
                               {kCentre, {240.0f, -270.0f}, {210.0f, 60.0f}});
 
-  // Last in scene order, so the shown panel lies over every other button.
+  // Last in scene order, so the shown panel lies over the play and settings buttons. It sits
+  // between the title row and the bottom row of buttons, and is opaque so the play button
+  // beneath does not show through under the sliders.
   Entity& panelEntity = engine.createEntity("SettingsPanel");
-  panelEntity.add<Panel>().rect = {kCentre, {0.0f, 0.0f}, {640.0f, 440.0f}};
+  auto& panel = panelEntity.add<Panel>();
+  panel.rect = {kCentre, {0.0f, -45.0f}, {640.0f, 360.0f}};
+  panel.colour.a = 1.0f;
   panelEntity.setActive(false);
   menu.SettingsPanel = &panelEntity;
-  makeLabel(engine, &panelEntity, "Heading", "Settings", {kCentre, {0.0f, 160.0f}, {400.0f, 60.0f}}, 44.0f);
+  makeLabel(engine, &panelEntity, "Heading", "Settings", {kCentre, {0.0f, 95.0f}, {400.0f, 60.0f}}, 44.0f);
   const struct {
     const char* name;
     const char* label;
     float y;
     float value;
     Slider* MainMenuManager::*field;
-  } sliders[] = {{"Music", "Music", 60.0f, kDefaultMusicVolume, &MainMenuManager::Music},
-                 {"Sound", "Sound", -30.0f, kDefaultSoundVolume, &MainMenuManager::Sound}};
+  } sliders[] = {{"Music", "Music", 10.0f, kDefaultMusicVolume, &MainMenuManager::Music},
+                 {"Sound", "Sound", -75.0f, kDefaultSoundVolume, &MainMenuManager::Sound}};
   for (const auto& s : sliders) {
     makeLabel(engine, &panelEntity, std::string(s.name) + "Label", s.label,
               {kCentre, {-200.0f, s.y}, {160.0f, 48.0f}}, 32.0f);
@@ -172,7 +178,7 @@ void buildMainMenu(Engine& engine, const Settings& settings) {
     menu.*(s.field) = &slider;
   }
   makeButton<MainMenuManager>(engine, &panelEntity, id, "BACK", "Back",
-                              {kCentre, {0.0f, -150.0f}, {220.0f, 64.0f}});
+                              {kCentre, {0.0f, -170.0f}, {220.0f, 64.0f}});
 }
 
 // ---- LevelPacks ----

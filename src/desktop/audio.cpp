@@ -16,11 +16,15 @@ namespace {
 constexpr int kMusicChannel = 0;  // reserved, so effects never steal the music's channel
 constexpr int kChannels = 24;
 
-int toMixVolume(float v) {
-  return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
-}
 
 }  // namespace
+
+// Volumes come from the preferences store, which a player may edit by hand: anything that is not
+// a number in [0, 1] plays as the nearest sane value, and NaN as silence.
+int mixVolume(float v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
 
 struct MixerAudio::Clip {
   std::vector<short> samples;
@@ -100,7 +104,7 @@ void MixerAudio::started(const Entity& entity, const AudioSource& source) {
   if (channel < 0) return;  // every channel busy: drop the sound rather than cut another
   // A channel whose sound ended has been reused: forget its old owner.
   std::erase_if(channels_, [&](const auto& kv) { return kv.second == channel; });
-  Mix_Volume(channel, toMixVolume(source.volume));
+  Mix_Volume(channel, mixVolume(source.volume));
   channels_[entity.id()] = channel;
 }
 
@@ -121,7 +125,7 @@ void MixerAudio::update(const Engine& engine) {
     } else if (!Mix_Playing(it->second)) {
       it = channels_.erase(it);
     } else {
-      Mix_Volume(it->second, toMixVolume(source->volume));
+      Mix_Volume(it->second, mixVolume(source->volume));
       ++it;
     }
   }

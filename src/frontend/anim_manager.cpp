@@ -18,6 +18,16 @@ void showLook(Entity& tile, std::size_t look) {
 
 int AnimManager::counter = 0;
 
+bool& AnimManager::flightFlag(std::size_t k) {
+  bool* const flags[kTiles] = {&Move_0, &Move_1, &Move_2, &Move_3, &Move_4, &Move_5};
+  return *flags[k];
+}
+
+bool AnimManager::flying(std::size_t k) const {
+  const bool flags[kTiles] = {Move_0, Move_1, Move_2, Move_3, Move_4, Move_5};
+  return flags[k];
+}
+
 void AnimManager::onCreate() {
   ++counter;
   for (std::size_t i = 0; i < Move.size(); ++i) {
@@ -42,7 +52,7 @@ void AnimManager::update() {
   if (counter > 1) return;
 
   for (std::size_t k = 0; k < kTiles; ++k) {
-    if (!MoveFlags[k]) continue;
+    if (!flightFlag(k)) continue;
     // moveTowards lands exactly on the slot when it is within reach, so a long frame never
     // carries a tile past it.
     Move[k]->setPosition(
@@ -55,15 +65,15 @@ void AnimManager::update() {
   for (std::size_t k = 0; k < kTiles; ++k) {
     if (!positionsEqual(Move[k]->position(), Blank[k]->position()) || AnimComp) continue;
     if (k + 1 < kTiles) {
-      MoveFlags[k] = false;
-      MoveFlags[k + 1] = true;
+      flightFlag(k) = false;
+      flightFlag(k + 1) = true;
       showLook(*Move[k], kRightLook);
       continue;
     }
     AnimComp = true;
     PlayButton->setActive(true);
     SettingsButton->setActive(true);
-    MoveFlags[k] = false;
+    flightFlag(k) = false;
     showLook(*Move[k], kRightLook);
     engine().startRoutine(*this, CompleteAnimation(0.1f));
   }
@@ -71,7 +81,7 @@ void AnimManager::update() {
 
 Routine AnimManager::ActiveAnimation(float waitTime) {
   co_await WaitSeconds{waitTime};
-  MoveFlags[0] = true;
+  Move_0 = true;
   AnimComp = false;
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,15 @@
 
 namespace tess::desktop {
 namespace {
+
+TEST(MixVolume, ClampsWhatAHandEditedStoreMayHold) {
+  const struct {
+    float volume;
+    int mix;
+  } cases[] = {{0.0f, 0}, {1.0f, MIX_MAX_VOLUME}, {0.5f, MIX_MAX_VOLUME / 2}, {-3.0f, 0},
+               {7.0f, MIX_MAX_VOLUME}, {std::nanf(""), 0}, {std::numeric_limits<float>::infinity(), MIX_MAX_VOLUME}};
+  for (const auto& c : cases) EXPECT_EQ(mixVolume(c.volume), c.mix) << c.volume;
+}
 
 // A scene with the looping music and a click that start on creation, as the game's scenes do.
 void soundScene(Engine& e) {

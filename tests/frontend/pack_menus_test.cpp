@@ -114,6 +114,44 @@ INSTANTIATE_TEST_SUITE_P(Packs, PackSelectTest, ::testing::ValuesIn(kPacks),
                            return std::string(p.param.scene);
                          });
 
+// The menu keeps as many buttons as its scene gives it, whatever the pack holds: a Normal menu
+// with a 21st button shows it once Normal level 20 is completed, and a short menu only ever
+// touches its own entries.
+class LevelSelectSizeTest : public MenuWorld {};
+
+TEST_F(LevelSelectSizeTest, KeepsAsManyButtonsAsTheSceneGives) {
+  for (const int count : {21, 3}) {
+    world.registerScene("Custom" + std::to_string(count), [count](Engine& engine) {
+      Entity& e = engine.createEntity("Menu");
+      auto& menu = e.add<frontend::NormalPackManager>();
+      auto& click = engine.createTemplate("ButtonClick");
+      click.add<AudioSource>().clip = "click";
+      menu.ButtonClick = &click;
+      for (int n = 1; n <= count; ++n) {
+        auto& b = engine.createEntity("LEVEL_" + std::to_string(n), &e).add<Button>();
+        b.interactable = false;
+        menu.LevelsButton.push_back(&b);
+      }
+    });
+  }
+  prefs().setInt("UnlockNormalLevel21", 1);
+  prefs().setInt("UnlockNormalLevel20", 1);
+
+  open("Custom21");
+  auto& menu = component<frontend::PackSelectManager>("Menu");
+  std::vector<int> on;
+  for (int n = 1; n <= 21; ++n)
+    if (menu.LevelsButton[static_cast<std::size_t>(n - 1)]->interactable) on.push_back(n);
+  EXPECT_EQ(on, (std::vector<int>{1, 20, 21}));
+
+  open("Custom3");
+  auto& shortMenu = component<frontend::PackSelectManager>("Menu");
+  ASSERT_EQ(shortMenu.LevelsButton.size(), 3u);
+  EXPECT_TRUE(shortMenu.LevelsButton[0]->interactable);
+  EXPECT_FALSE(shortMenu.LevelsButton[1]->interactable);
+  EXPECT_FALSE(shortMenu.LevelsButton[2]->interactable);
+}
+
 class PackChoiceTest : public MenuWorld {};
 
 TEST_F(PackChoiceTest, PackButtonsOpenTheirMenusAndBackReturns) {

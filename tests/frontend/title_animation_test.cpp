@@ -1,6 +1,8 @@
 #include <array>
+#include <cmath>
 #include <string>
 
+#include "content/geometry.h"
 #include "menu_world.h"
 
 namespace tess::testing {
@@ -153,26 +155,82 @@ TEST_F(TitleAnimationTest, LaterVisitsShowTheFinalPictureAndNothingMoves) {
   check();
 }
 
-// The title must read on common window shapes: every tile and slot on screen, the row above
-// the play button and tile 0 leftmost.
-TEST_F(TitleAnimationTest, TitleStaysOnScreenAboveTheButtons) {
-  for (const auto& [w, h] :
-       {std::pair{1280, 720}, std::pair{960, 720}, std::pair{1920, 1080}, std::pair{1024, 768}}) {
-    world.setScreenSize(w, h);
-    const ScreenRect play = component<UiElement>("PLAY").screenRect(w, h);
-    float previousX = -1.0f;
+// The title must read on common window shapes, and every tile, wherever it waits or flies,
+// must touch nothing but its own slot: no other tile, no other slot, no shown button, no edge
+// of the screen. Checked frame by frame through a whole cycle and into the next, when the
+// buttons are shown while the tiles fly again.
+TEST_F(TitleAnimationTest, TilesTouchNothingButTheirOwnSlot) {
+  const std::pair<int, int> sizes[] = {{1280, 720}, {960, 720}, {1920, 1080}, {1024, 768}};
+  const char* buttons[] = {"PLAY", "SETTINGS", "RATE", "SHARE", "MORE_GAMES"};
+  constexpr float kGapPx = 4.0f;
+
+  // The screen box of tile k's visual at its current position.
+  const auto tileBox = [&](std::size_t k) {
+    ScreenRect box{Vec2(1e9f), Vec2(-1e9f)};
+    const Vec3 half = content::kTileVisual * 0.5f;
+    for (const float dx : {-half.x, half.x})
+      for (const float dy : {-half.y, half.y})
+        for (const float dz : {-half.z, half.z}) {
+          const Vec3 s = world.worldToScreen(tiles[k]->position() + Vec3(dx, dy, dz));
+          box.min = glm::min(box.min, Vec2(s));
+          box.max = glm::max(box.max, Vec2(s));
+        }
+    return box;
+  };
+  const auto overlaps = [](const Vec3& a, const Vec3& b, float reach) {
+    return std::abs(a.x - b.x) < reach && std::abs(a.z - b.z) < reach;
+  };
+  const float tileReach = content::kTileVisual.x;
+  const float slotReach = 0.5f * (content::kTileVisual.x + content::kTargetVisual.x);
+
+  const auto checkFrame = [&] {
     for (std::size_t k = 0; k < kTiles; ++k) {
-      for (const Vec3& p : {slots[k]->position(), starts[k]}) {
-        const Vec3 s = world.worldToScreen(p);
-        EXPECT_GT(s.x, 40.0f) << w << "x" << h << " " << k;
-        EXPECT_LT(s.x, static_cast<float>(w) - 40.0f) << w << "x" << h << " " << k;
-        EXPECT_GT(s.y, play.max.y) << w << "x" << h << " " << k;
-        EXPECT_LT(s.y, static_cast<float>(h) - 40.0f) << w << "x" << h << " " << k;
+      const Vec3 p = tiles[k]->position();
+      for (std::size_t j = 0; j < kTiles; ++j) {
+        if (j == k) continue;
+        ASSERT_FALSE(overlaps(p, tiles[j]->position(), tileReach))
+            << "tiles " << k << " and " << j << " at " << world.time();
+        if (slots[j]->activeSelf()) {
+          ASSERT_FALSE(overlaps(p, slots[j]->position(), slotReach))
+              << "tile " << k << " on slot " << j << " at " << world.time();
+        }
       }
-      const float x = world.worldToScreen(slots[k]->position()).x;
-      EXPECT_GT(x, previousX) << k;
-      previousX = x;
     }
+    for (const auto& [w, h] : sizes) {
+      world.setScreenSize(w, h);
+      for (std::size_t k = 0; k < kTiles; ++k) {
+        const ScreenRect box = tileBox(k);
+        ASSERT_GT(box.min.x, 0.0f) << w << "x" << h << " tile " << k << " at " << world.time();
+        ASSERT_LT(box.max.x, static_cast<float>(w)) << w << "x" << h << " tile " << k;
+        ASSERT_LT(box.max.y, static_cast<float>(h)) << w << "x" << h << " tile " << k;
+        for (const char* name : buttons) {
+          if (!at(name).activeSelf()) continue;
+          const ScreenRect b = component<UiElement>(name).screenRect(w, h);
+          const bool apart = box.max.x + kGapPx < b.min.x || b.max.x + kGapPx < box.min.x ||
+                             box.max.y + kGapPx < b.min.y || b.max.y + kGapPx < box.min.y;
+          ASSERT_TRUE(apart) << w << "x" << h << " tile " << k << " under " << name << " at " << world.time();
+        }
+      }
+    }
+    world.setScreenSize(1280, 720);
+  };
+
+  // First cycle, reset, and the second cycle's flights up to the sixth landing.
+  bool sawReset = false;
+  while (!(sawReset && onSlot(kTiles - 1))) {
+    ASSERT_LT(world.time(), 30.0);
+    checkFrame();
+    if (::testing::Test::HasFatalFailure()) return;
+    world.step(kDt);
+    if (buttonsShown() && atStart(kTiles - 1)) sawReset = true;
+  }
+
+  // Tile 0 is the leftmost slot on screen, and the row reads left to right.
+  float previousX = -1.0f;
+  for (std::size_t k = 0; k < kTiles; ++k) {
+    const float x = world.worldToScreen(slots[k]->position()).x;
+    EXPECT_GT(x, previousX) << k;
+    previousX = x;
   }
 }
 

@@ -29,8 +29,8 @@ TEST_P(LevelTextTest, ShowsStoredLevelAndOnlyItsRoot) {
 
 INSTANTIATE_TEST_SUITE_P(Packs, LevelTextTest,
                          ::testing::Values(TextCase{Pack::Beginner, 0, "0 / 30"}, TextCase{Pack::Beginner, 3, "3 / 30"},
-                                           TextCase{Pack::Easy, 21, "21 / 30"}, TextCase{Pack::Normal, 0, "0 / 20"},
-                                           TextCase{Pack::Normal, 21, "21 / 20"}));
+                                           TextCase{Pack::Easy, 0, "0 / 30"}, TextCase{Pack::Easy, 21, "21 / 30"},
+                                           TextCase{Pack::Normal, 0, "0 / 20"}, TextCase{Pack::Normal, 21, "21 / 20"}));
 
 TEST(LevelController, NormalTextIgnoresTheNumberOfRoots) {
   GameplayWorld w(Pack::Normal, {}, 4);
@@ -78,6 +78,28 @@ TEST(LevelController, DispatchesOnlyTheStoredLevelAndNothingWhileComplete) {
   w.step();
   EXPECT_EQ(calls.back(), 6);
 }
+
+struct OutsideCase {
+  Pack pack;
+  int stored;
+};
+
+class OutsidePackTest : public ::testing::TestWithParam<OutsideCase> {};
+
+// The dispatch tests the pack's level numbers 1 .. N, not the entries of its table: a rule
+// registered for a number outside the pack never runs.
+TEST_P(OutsidePackTest, StoredLevelOutsideThePackRunsNoRule) {
+  const OutsideCase c = GetParam();
+  GameplayWorld w(c.pack, {}, c.stored);
+  int calls = 0;
+  w.controller().addRule({c.stored, "LEVEL_X", "Level_X", [&calls](play::LevelController&) { ++calls; }});
+  w.step(2);
+  EXPECT_EQ(calls, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Packs, OutsidePackTest,
+                         ::testing::Values(OutsideCase{Pack::Beginner, 0}, OutsideCase{Pack::Beginner, 31},
+                                           OutsideCase{Pack::Easy, -1}, OutsideCase{Pack::Normal, 21}));
 
 TEST(LevelController, BeginnerTableNamesEveryLevelAndItsSet) {
   GameplayWorld w(Pack::Beginner, {fixtureBoard(3, 7)}, 3);
@@ -233,12 +255,33 @@ INSTANTIATE_TEST_SUITE_P(Packs, NextTest,
                                            NextCase{Pack::Easy, 30, 30, true}, NextCase{Pack::Normal, 19, 20, false},
                                            NextCase{Pack::Normal, 20, 20, true}));
 
-TEST(LevelEnd, BeginnerNextFollowsTheNumberOfRoots) {
-  GameplayWorld w(Pack::Beginner, {}, 29);
-  w.controller().Levels.pop_back();  // 29 roots: level 29 is now the last
+class NextBoundTest : public ::testing::TestWithParam<NextCase> {};
+
+// Beginner and Easy take their last level from the number of roots, Normal from the fixed 20.
+TEST_P(NextBoundTest, LastLevelWithOneRootMissing) {
+  const NextCase c = GetParam();
+  GameplayWorld w(c.pack, {}, c.stored);
+  w.controller().Levels.pop_back();
   w.controller().NEXT();
-  EXPECT_EQ(w.prefInt("BeginnerLevelNo"), 29);
-  EXPECT_EQ(w.world.pendingScene(), "BeginnerPack");
+  EXPECT_EQ(w.prefInt(w.info().levelKey), c.after);
+  EXPECT_EQ(w.world.pendingScene(), c.toSelect ? w.info().selectScene : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Packs, NextBoundTest,
+                         ::testing::Values(NextCase{Pack::Beginner, 29, 29, true}, NextCase{Pack::Easy, 29, 29, true},
+                                           NextCase{Pack::Normal, 19, 20, false}));
+
+TEST(LevelEnd, WithoutParticlesOnlyTheClapIsSpawnedAndDestroyed) {
+  GameplayWorld w(Pack::Easy, {}, 1);
+  auto& ctl = w.controller();
+  ctl.Particle.clear();
+  ctl.EFFECTS();
+  ASSERT_TRUE(ctl.Clap[0].has_value());
+  const EntityId clap = *ctl.Clap[0];
+  for (const auto& copy : ctl.ParticleObject) EXPECT_FALSE(copy.has_value());
+  ctl.NEXT();
+  w.step();
+  EXPECT_EQ(w.world.resolve(clap), nullptr);
 }
 
 struct LeaveCase {
@@ -291,6 +334,20 @@ TEST(LevelEnd, NextButtonGoesOnToTheNextBoard) {
   // The completed board keeps its finish out of sight.
   EXPECT_EQ(looks(w.tile(1, 0)), "R");
   EXPECT_FALSE(w.slot(1, 0).activeSelf());
+
+  // A second completion in the same visit stores fresh copies in the same entries.
+  auto& ctl = w.controller();
+  const EntityId firstClap = *ctl.Clap[0];
+  w.tile(2, 0).setPosition(w.slot(2, 0).position());
+  w.tile(2, 1).setPosition(w.slot(2, 1).position());
+  w.step();
+  ASSERT_TRUE(ctl.LevelComplete);
+  EXPECT_EQ(w.prefInt("UnlockBeginnerLevel3"), 1);
+  EXPECT_EQ(w.sounds("clap"), 2);
+  EXPECT_NE(*ctl.Clap[0], firstClap);
+  EXPECT_NE(w.world.resolve(*ctl.Clap[0]), nullptr);
+  ASSERT_EQ(ctl.ParticleObject.size(), ctl.Particle.size());
+  for (const auto& copy : ctl.ParticleObject) EXPECT_NE(w.world.resolve(*copy), nullptr);
 }
 
 }  // namespace

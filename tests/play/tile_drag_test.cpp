@@ -92,6 +92,21 @@ TEST(TileDrag, PressAndReleaseWithoutDragOnlyLiftsTheTile) {
   EXPECT_EQ(looks(tile), "I");
 }
 
+TEST(TileDrag, PlacedTileIsPickedUpLikeAnyOther) {
+  GameplayWorld w(Pack::Beginner, {fixtureBoard(2, 2)}, 2);
+  Entity& tile = w.tile(2, 0);
+  tile.setPosition(w.slot(2, 1).position());
+  w.step(2);
+  ASSERT_EQ(tile.tag(), "StaticObject");
+  ASSERT_EQ(looks(tile), "W");
+  w.world.pointerDown(screenOf(w.world, tile));
+  w.step();
+  EXPECT_TRUE(tile.get<MoveWithMouse>()->Move);
+  EXPECT_EQ(looks(tile), "M");
+  EXPECT_FLOAT_EQ(tile.position().y, 0.6f);
+  EXPECT_EQ(w.sounds("pick"), 1);
+}
+
 TEST(TileDrag, DoesNothingOutsideTheGameplayScenes) {
   GameplayWorld w(Pack::Beginner, {fixtureBoard(2, 2)}, 2, 1280, 720, "MainMenu");
   ASSERT_EQ(w.world.activeSceneName(), "MainMenu");

@@ -12,6 +12,9 @@ struct Mix_Chunk;
 
 namespace tess::desktop {
 
+// An audio source's volume as a mixer volume: clamped to [0, 1], NaN as silence.
+int mixVolume(float volume);
+
 class MixerAudio final : public engine::AudioSink {
  public:
   // Opens the default audio driver, falling back to SDL's "dummy" driver (one note on stderr).

@@ -3,7 +3,6 @@
 // 10 units per second, the play and settings buttons appear when the sixth lands, then the
 // picture resets and the flight starts again. Only the first main-menu visit of a run plays it;
 // later visits show the final picture at once.
-#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -30,7 +29,7 @@ class AnimManager : public ComponentOf<AnimManager> {
   void update() override;
 
   // ---- inspection ----
-  bool flying(std::size_t k) const { return MoveFlags[k]; }
+  bool flying(std::size_t k) const;
   bool animComplete() const { return AnimComp; }
   // Main-menu visits of this run. It lasts for the run: only tests start a fresh one.
   static int visits() { return counter; }
@@ -41,8 +40,14 @@ class AnimManager : public ComponentOf<AnimManager> {
   Routine CompleteAnimation(float waitTime);
   Routine ReActiveAnimation(float waitTime);
 
-  // The flight flags Move_0 .. Move_5: the lowest true one names the tile that flies.
-  std::array<bool, kTiles> MoveFlags{};
+  // The flight flags: the lowest true one names the tile that flies.
+  bool& flightFlag(std::size_t k);
+  bool Move_0 = false;
+  bool Move_1 = false;
+  bool Move_2 = false;
+  bool Move_3 = false;
+  bool Move_4 = false;
+  bool Move_5 = false;
   bool AnimComp = false;
 
   static int counter;
