@@ -1,0 +1,82 @@
+#!/bin/sh
+# Plays as a player does: a real mouse (xdotool) in the real window under Xvfb, from the intro
+# through the menus into Beginner level 1, dragging its tile onto its slot. Each step leaves its
+# mark in the preferences file, which tells how far the player got.
+#   usage: mouse_test.sh TESSARIN LAYOUT_PROBE WORKDIR
+set -u
+if [ "${1:-}" != "--inside" ]; then
+  for tool in xvfb-run xdotool; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+      echo "SKIPPED: $tool is not installed (apt-get install xvfb xauth xdotool)"
+      exit 77
+    fi
+  done
+  mkdir -p "$3"
+  "$2" > "$3/layout.txt" || { echo "FAILED: the layout probe failed"; exit 1; }
+  exec xvfb-run -a -s "-screen 0 1920x1080x24" sh "$0" --inside "$1" "$3"
+fi
+
+tessarin=$2
+work=$3
+prefs="$work/prefs.json"
+rm -f "$prefs" "$prefs".*
+
+at() { awk -v n="$1" '$1 == n { print $2, $3 }' "$work/layout.txt"; }
+
+LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy "$tessarin" --size 1280x720 --prefs "$prefs" &
+pid=$!
+fail() {
+  echo "FAILED: $1"
+  [ -f "$prefs" ] && { echo "stored progress:"; cat "$prefs"; echo; }
+  kill "$pid" 2>/dev/null
+  exit 1
+}
+# Waits (up to 30 s) until the stored progress holds KEY.
+waitfor() {
+  tries=0
+  until grep -q "\"$1\"" "$prefs" 2>/dev/null; do
+    kill -0 "$pid" 2>/dev/null || fail "the game ended early"
+    tries=$((tries + 1))
+    [ "$tries" -gt 150 ] && fail "$2"
+    sleep 0.2
+  done
+}
+
+wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tessarin$' | head -n 1)
+[ -n "$wid" ] || fail "no window appeared"
+click() {
+  xdotool mousemove --window "$wid" "$1" "$2"
+  sleep 0.1
+  xdotool click 1
+}
+
+waitfor Music "the main menu never opened (its volumes are stored from its first frame)"
+sleep 12  # the title animation reveals PLAY when its last tile lands
+click $(at PLAY)
+sleep 1.5
+click $(at BEGINNER_PACK)
+waitfor UnlockBeginnerLevel1 "the Beginner level select never opened"
+click $(at LEVEL_1)
+waitfor BeginnerLevelNo "Beginner level 1 never started"
+sleep 1
+
+set -- $(at tile:0)
+tx=$1 ty=$2
+set -- $(at drop:0)  # the held tile rides above the pointer: let go below the slot
+sx=$1 sy=$2
+xdotool mousemove --window "$wid" "$tx" "$ty"
+sleep 0.2
+xdotool mousedown 1
+sleep 0.3
+for i in 1 2 3 4 5 6 7 8; do
+  xdotool mousemove --window "$wid" $((tx + (sx - tx) * i / 8)) $((ty + (sy - ty) * i / 8))
+  sleep 0.05
+done
+sleep 0.3
+xdotool mouseup 1
+waitfor UnlockBeginnerLevel2 "the tile did not complete the level"
+
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+echo "played into Beginner level 1 and completed it with the mouse"
+exit 0
