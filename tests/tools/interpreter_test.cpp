@@ -84,7 +84,7 @@ TEST(ScriptDrag, SteersTheTileOverItsTargetBeforeLettingGo) {
 TEST(ScriptDrag, OntoATrayCellByRoleInTheGameplayScene) {
   RunnerWorld r;
   const Outcome run = r.run(
-      "set-int BeginnerLevelNo 1\nload Beginner\n"
+      "set-int BeginnerLevelNo 2\nload Beginner\n"
       "drag tile:0 tray:2\n"
       "expect level.tiles.0.pos [2, 0, -3]\n"
       "expect level.tiles.0.look \"IdleLook\"\n"
@@ -114,10 +114,10 @@ TEST(ScriptDump, ReportsSceneFramePrefsUiAndSounds) {
 }
 
 TEST(ScriptDump, DescribesTheCurrentLevelInAGameplayScene) {
-  const Outcome run = runScript("set-int BeginnerLevelNo 1\nload Beginner\ndump\n");
+  const Outcome run = runScript("set-int BeginnerLevelNo 2\nload Beginner\ndump\n");
   ASSERT_EQ(run.code, kExitOk) << run.err;
   const json level = run.dumps().at(0).at("level");
-  EXPECT_EQ(level["text"], "1 / 1");
+  EXPECT_EQ(level["text"], "2 / 30");
   EXPECT_EQ(level["complete"], false);
   EXPECT_EQ(level["next_button"], false);
   ASSERT_EQ(level["tiles"].size(), 2u);
@@ -134,7 +134,7 @@ TEST(ScriptDump, ALevelWithoutABoardHasEmptyArrays) {
   ASSERT_EQ(run.code, kExitOk) << run.err;
   const json level = run.dumps().at(0).at("level");
   EXPECT_EQ(level["tiles"], json::array());
-  EXPECT_EQ(level["text"], "7 / 1");
+  EXPECT_EQ(level["text"], "7 / 30");
 }
 
 TEST(ScriptUi, ClickFiresOnlyAnInteractableButtonAndSlideMovesTheSlider) {
@@ -271,7 +271,7 @@ TEST(ScriptErrors, RuntimeErrorsStopAtTheirLine) {
 }
 
 TEST(ScriptErrors, RoleOutOfRangeInTheCurrentLevel) {
-  const Outcome run = runScript("set-int BeginnerLevelNo 1\nload Beginner\ndrag tile:2 slot:0\n");
+  const Outcome run = runScript("set-int BeginnerLevelNo 2\nload Beginner\ndrag tile:2 slot:0\n");
   EXPECT_EQ(run.code, kExitError);
   EXPECT_NE(run.err.find("test.tess:3: error: role 'tile:2' is out of range: the current level has 2"),
             std::string::npos)

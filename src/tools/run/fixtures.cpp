@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 
+#include "content/board.h"
+#include "content/gameplay_scene.h"
 #include "play/level_controller.h"
-#include "play/move_with_mouse.h"
 #include "play/tile.h"
-#include "play/tile_contacts.h"
 
 namespace tess::script {
 namespace {
@@ -164,71 +164,30 @@ void buildMenu(Engine& engine) {
   engine.createEntity("Caption").add<TextLabel>().text = "Fixture menu";
 }
 
-// One level of the Beginner frame with the game's own tile components: two tiles, their two
-// slots, three tray cells and a fixed tile. Complete when each tile lies on its own slot.
-void buildGameplay(Engine& engine) {
-  makeCamera(engine);
-  Entity& managerEntity = engine.createEntity("LevelManager");
-  auto& manager = managerEntity.add<play::BeginnerLevelManager>();
-  manager.ButtonClick = &makeSoundTemplate(engine, "ButtonClick", "click");
-  manager.ClapSound = &makeSoundTemplate(engine, "ClapSound", "clap");
-  manager.Clap.resize(1);
-  Entity* pick = &makeSoundTemplate(engine, "PickSound", "pick");
+// Two small boards through the game's own gameplay-scene builder, judged by the real Beginner
+// rules of levels 1 and 2: level 1 is one tile onto one slot, level 2 two tiles onto two slots.
+std::vector<content::Board> fixtureBoards() {
+  content::Board one;
+  one.level = 1;
+  one.setName = "Level_1";
+  one.fixed = {{"=", {3.0f, 0.0f, 1.0f}}};
+  one.slots = {{"1", {0.0f, 0.0f, 1.0f}}};
+  one.trays = {{0.0f, 0.0f, -3.0f}};
+  one.startTray = {0};
 
-  auto& text = engine.createEntity("LevelNoText").add<TextLabel>();
-  text.rect.anchor = {0.5f, 1.0f};
-  text.rect.offset = {0.0f, -30.0f};
-  manager.LevelNoText = &text;
-
-  Entity& nextRoot = engine.createEntity("NextButton");
-  auto& next = engine.createEntity("NEXT", &nextRoot).add<Button>();
-  next.label = "NEXT";
-  next.rect.offset = {0.0f, -200.0f};
-  next.onClick = [&manager] { manager.NEXT(); };
-  nextRoot.setActive(false);
-  manager.NextButton = &nextRoot;
-  Button& retry = makeButton(engine, "RETRY", {-300.0f, -300.0f});
-  retry.onClick = [&manager] { manager.RETRY(); };
-
-  Entity& levels = engine.createEntity("Levels");
-  Entity& level = engine.createEntity("Level_1", &levels);
-  manager.Levels.push_back(&level);
-  play::LevelObjectSet& set = manager.LevelSets["Level_1"];
-  const Vec3 trays[] = {{-2.0f, 0.0f, -3.0f}, {0.0f, 0.0f, -3.0f}, {2.0f, 0.0f, -3.0f}};
-  const Vec3 slots[] = {{-1.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 1.0f}};
-  for (int i = 0; i < 3; ++i)
-    set.DummyObject.push_back(
-        &makeTarget(engine, &level, "Tray_" + std::to_string(i), trays[i], play::kTagDummyCube));
-  for (int i = 0; i < 2; ++i) {
-    Entity& slot = makeTarget(engine, &level, "Slot_" + std::to_string(i), slots[i], play::kTagBlank);
-    slot.add<play::BlankObjectManager>();
-    set.BlankObject.push_back(&slot);
-  }
-  set.StaticObject.push_back(&makeTile(engine, &level, "Fixed_0", "=", {3.0f, 0.0f, 1.0f}, play::kTagStatic));
-  for (int i = 0; i < 2; ++i) {
-    Entity& tile =
-        makeTile(engine, &level, "Tile_" + std::to_string(i), std::to_string(i + 1), trays[i], play::kTagMoveble);
-    tile.add<FallingBody>();
-    tile.add<play::MoveWithMouse>().PickSound = pick;
-    tile.add<play::MovebleObjectManager>();
-    set.MovebleObject.push_back(&tile);
-  }
-
-  manager.addRule({1, "LEVEL_1", "Level_1", [](play::LevelController& c) {
-                     play::LevelObjectSet& s = *c.levelSet("Level_1");
-                     bool home = true;
-                     for (std::size_t i = 0; i < s.MovebleObject.size(); ++i)
-                       home = home && play::samePlace(*s.MovebleObject[i], *s.BlankObject[i]);
-                     if (home) {
-                       c.completionPath(s, c.pack().unlockKey(2));
-                       return;
-                     }
-                     c.trayPass(s);
-                     c.slotPass(s);
-                   }});
+  content::Board two;
+  two.level = 2;
+  two.setName = "Level_2";
+  two.fixed = {{"=", {3.0f, 0.0f, 1.0f}}};
+  two.slots = {{"1", {-1.0f, 0.0f, 1.0f}}, {"2", {1.0f, 0.0f, 1.0f}}};
+  two.trays = {{-2.0f, 0.0f, -3.0f}, {0.0f, 0.0f, -3.0f}, {2.0f, 0.0f, -3.0f}};
+  two.startTray = {0, 1};
+  return {one, two};
 }
 
-// Where the fixture level's NEXT (after its only level) and BACK lead.
+void buildGameplay(Engine& engine) { content::buildGameplayScene(engine, play::Pack::Beginner, fixtureBoards()); }
+
+// Where the fixture levels' BACK leads.
 void buildLevelSelect(Engine& engine) { engine.createEntity("Caption").add<TextLabel>().text = "Fixture levels"; }
 
 }  // namespace
