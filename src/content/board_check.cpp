@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
 #include <map>
 #include <set>
-
-#include <glm/gtc/matrix_transform.hpp>
 
 #include "content/board_file.h"
 #include "content/geometry.h"
@@ -29,7 +28,9 @@ std::string prefix(const Board& board) {
   return p + "level " + std::to_string(board.level) + ": ";
 }
 
-std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+std::string quoted(const std::string& s) {
+  return "\"" + s + "\"";
+}
 
 long long number(const std::string& face) {
   long long value = 0;
@@ -85,8 +86,10 @@ std::string describeRun(const BoardRun& run) {
   const auto& first = run.cells.front();
   const auto& last = run.cells.back();
   if (run.across)
-    return "row " + std::to_string(first[1]) + ", columns " + std::to_string(first[0]) + " to " + std::to_string(last[0]);
-  return "column " + std::to_string(first[0]) + ", rows " + std::to_string(first[1]) + " to " + std::to_string(last[1]);
+    return "row " + std::to_string(first[1]) + ", columns " + std::to_string(first[0]) + " to " +
+           std::to_string(last[0]);
+  return "column " + std::to_string(first[0]) + ", rows " + std::to_string(first[1]) + " to " +
+         std::to_string(last[1]);
 }
 
 // ---- fairness ----
@@ -139,7 +142,8 @@ class FairnessSearch {
       if (!placed[i]) order_.push_back(static_cast<int>(i));
     completes_.assign(order_.size(), {});
     std::vector<int> position(count, 0);
-    for (std::size_t p = 0; p < order_.size(); ++p) position[static_cast<std::size_t>(order_[p])] = static_cast<int>(p);
+    for (std::size_t p = 0; p < order_.size(); ++p)
+      position[static_cast<std::size_t>(order_[p])] = static_cast<int>(p);
     for (std::size_t r = 0; r < runs.size(); ++r) {
       int last = -1;
       for (const Cell& c : runs[r])
@@ -159,7 +163,8 @@ class FairnessSearch {
     std::array<std::string, 5> faces;
     for (std::size_t k = 0; k < 5; ++k) {
       const Cell& c = runs_[static_cast<std::size_t>(r)][k];
-      faces[k] = c.slot >= 0 ? faces_[static_cast<std::size_t>(assigned_[static_cast<std::size_t>(c.slot)])] : c.face;
+      faces[k] = c.slot >= 0 ? faces_[static_cast<std::size_t>(assigned_[static_cast<std::size_t>(c.slot)])]
+                             : c.face;
     }
     return equationHolds(faces, minResult_);
   }
@@ -248,23 +253,26 @@ class Checker {
       ok = false;
     }
     if (board_.startTray.size() != count) {
-      fail("the board has " + std::to_string(count) + " slots but " + std::to_string(board_.startTray.size()) +
-           " movable tiles");
+      fail("the board has " + std::to_string(count) + " slots but " +
+           std::to_string(board_.startTray.size()) + " movable tiles");
       return false;
     }
     std::set<int> used;
     for (std::size_t i = 0; i < count; ++i) {
       const int t = board_.startTray[i];
       if (t < 0 || static_cast<std::size_t>(t) >= board_.trays.size()) {
-        fail("tile " + std::to_string(i) + " starts on tray cell " + std::to_string(t) + ", which does not exist");
+        fail("tile " + std::to_string(i) + " starts on tray cell " + std::to_string(t) +
+             ", which does not exist");
         ok = false;
       } else if (!used.insert(t).second) {
-        fail("tile " + std::to_string(i) + " starts on tray cell " + std::to_string(t) + " with another tile");
+        fail("tile " + std::to_string(i) + " starts on tray cell " + std::to_string(t) +
+             " with another tile");
         ok = false;
       }
     }
     if (board_.trays.size() < count) {
-      fail("the tray has " + std::to_string(board_.trays.size()) + " cells for " + std::to_string(count) + " tiles");
+      fail("the tray has " + std::to_string(board_.trays.size()) + " cells for " + std::to_string(count) +
+           " tiles");
       ok = false;
     }
     std::set<int> members;
@@ -273,7 +281,8 @@ class Checker {
       for (int m : group)
         if (m < 0 || m >= row_.tileCount || !members.insert(m).second) ok = false;
     }
-    if (!ok && errors_.empty()) fail("the level's slot groups are not disjoint sets of two or more of its tiles");
+    if (!ok && errors_.empty())
+      fail("the level's slot groups are not disjoint sets of two or more of its tiles");
     return ok;
   }
 
@@ -357,7 +366,8 @@ class Checker {
       Box start{board_.tileStart(i), kLooseTileCollider, "tile " + std::to_string(i) + " at its start"};
       start.tile = static_cast<int>(i);
       boxes.push_back(start);
-      Box home{board_.slots[i].position, kLooseTileCollider, "tile " + std::to_string(i) + " dropped on its slot"};
+      Box home{board_.slots[i].position, kLooseTileCollider,
+               "tile " + std::to_string(i) + " dropped on its slot"};
       home.tile = static_cast<int>(i);
       home.tileOnSlot = true;
       boxes.push_back(home);
@@ -374,7 +384,8 @@ class Checker {
   // also acts when a contact ends), so no tile-sized box may reach two targets.
   void targetSpacing() {
     std::vector<std::pair<Vec3, std::string>> targets;
-    for (std::size_t i = 0; i < board_.slots.size(); ++i) targets.emplace_back(board_.slots[i].position, slotName(i));
+    for (std::size_t i = 0; i < board_.slots.size(); ++i)
+      targets.emplace_back(board_.slots[i].position, slotName(i));
     for (std::size_t t = 0; t < board_.trays.size(); ++t) targets.emplace_back(board_.trays[t], trayName(t));
     const float needed = kLooseTileCollider.x + kTargetSize - kOverlapTolerance;
     std::size_t reported = 0;
@@ -393,11 +404,11 @@ class Checker {
     const int lift = kCheckHeight * 15 / 100;
     for (float height : {kHoverHeight, kRestHeight}) {
       const Vec3 s = gameplayWorldToScreen({target.x, height, target.z}, kCheckWidth, kCheckHeight);
-      const bool onScreen = s.z > 0.0f && s.x >= 0.0f && s.x <= static_cast<float>(kCheckWidth) && s.y >= 0.0f &&
-                            s.y <= static_cast<float>(kCheckHeight);
+      const bool onScreen = s.z > 0.0f && s.x >= 0.0f && s.x <= static_cast<float>(kCheckWidth) &&
+                            s.y >= 0.0f && s.y <= static_cast<float>(kCheckHeight);
       if (!onScreen) {
-        fail(what + " cannot be reached by a drag: a tile over it is off a " + std::to_string(kCheckWidth) + "x" +
-             std::to_string(kCheckHeight) + " screen");
+        fail(what + " cannot be reached by a drag: a tile over it is off a " + std::to_string(kCheckWidth) +
+             "x" + std::to_string(kCheckHeight) + " screen");
         return;
       }
       if (s.y - static_cast<float>(lift) < 0.0f) {
@@ -430,7 +441,8 @@ class Checker {
         ok = false;
       }
     };
-    for (std::size_t i = 0; i < board_.fixed.size(); ++i) occupy(board_.fixed[i].position, {board_.fixed[i].face, -1}, fixedName(i));
+    for (std::size_t i = 0; i < board_.fixed.size(); ++i)
+      occupy(board_.fixed[i].position, {board_.fixed[i].face, -1}, fixedName(i));
     for (std::size_t i = 0; i < board_.slots.size(); ++i)
       occupy(board_.slots[i].position, {board_.slots[i].face, static_cast<int>(i)}, slotName(i));
     if (!ok) return false;
@@ -457,8 +469,8 @@ class Checker {
     }
     for (const BoardRun& run : found)
       if (run.cells.size() != 5) {
-        fail("the tiles and slots at " + describeRun(run) + " touch in a run of " + std::to_string(run.cells.size()) +
-             "; touching tiles must form a five-cell equation");
+        fail("the tiles and slots at " + describeRun(run) + " touch in a run of " +
+             std::to_string(run.cells.size()) + "; touching tiles must form a five-cell equation");
         ok = false;
       }
     if (!ok) return false;
@@ -476,8 +488,10 @@ class Checker {
              ", not number, sign, number, sign, number with one \"=\"");
         ok = false;
       } else if (!equationHolds(faces, row_.minResult)) {
-        fail("the equation at " + describeRun(run) + " reads " + runFaces(faces) + " with every tile home, which " +
-             (equationHolds(faces, 0) ? "has a result below " + std::to_string(row_.minResult) : std::string("is false")));
+        fail("the equation at " + describeRun(run) + " reads " + runFaces(faces) +
+             " with every tile home, which " +
+             (equationHolds(faces, 0) ? "has a result below " + std::to_string(row_.minResult)
+                                      : std::string("is false")));
         ok = false;
       }
       equations.push_back(eq);
@@ -524,11 +538,13 @@ class Checker {
   void fairness() {
     FairnessSearch search(board_, equations_, row_.minResult, limit_);
     switch (search.run()) {
-      case FairnessSearch::Outcome::Unique: return;
+      case FairnessSearch::Outcome::Unique:
+        return;
       case FairnessSearch::Outcome::GaveUp:
         fail("the search for a second solution gave up after " + std::to_string(limit_) + " steps");
         return;
-      case FairnessSearch::Outcome::Second: break;
+      case FairnessSearch::Outcome::Second:
+        break;
     }
     std::string moved;
     const auto& assignment = search.assignment();
@@ -552,11 +568,14 @@ class Checker {
     std::vector<int> tiles(count);
     for (std::size_t i = 0; i < count; ++i) tiles[i] = static_cast<int>(i);
     std::vector<int> trayOrder = tiles;
-    std::stable_sort(trayOrder.begin(), trayOrder.end(),
-                     [&](int a, int b) { return before(board_.tileStart(static_cast<std::size_t>(a)), board_.tileStart(static_cast<std::size_t>(b))); });
+    std::stable_sort(trayOrder.begin(), trayOrder.end(), [&](int a, int b) {
+      return before(board_.tileStart(static_cast<std::size_t>(a)),
+                    board_.tileStart(static_cast<std::size_t>(b)));
+    });
     std::vector<int> slotOrder = tiles;
     std::stable_sort(slotOrder.begin(), slotOrder.end(), [&](int a, int b) {
-      return before(board_.slots[static_cast<std::size_t>(a)].position, board_.slots[static_cast<std::size_t>(b)].position);
+      return before(board_.slots[static_cast<std::size_t>(a)].position,
+                    board_.slots[static_cast<std::size_t>(b)].position);
     });
     if (trayOrder == tiles) {
       fail("the tray holds the tiles in the order of their slot indices");
@@ -568,7 +587,8 @@ class Checker {
     }
     if (count < 4) return;
     std::vector<int> rank(count);
-    for (std::size_t k = 0; k < count; ++k) rank[static_cast<std::size_t>(slotOrder[k])] = static_cast<int>(k);
+    for (std::size_t k = 0; k < count; ++k)
+      rank[static_cast<std::size_t>(slotOrder[k])] = static_cast<int>(k);
     for (std::size_t k = 0; k + 2 < count; ++k) {
       const int a = trayOrder[k], b = trayOrder[k + 1], c = trayOrder[k + 2];
       const auto ra = rank[static_cast<std::size_t>(a)], rb = rank[static_cast<std::size_t>(b)],
@@ -629,8 +649,8 @@ Vec3 gameplayWorldToScreen(const Vec3& world, int screenWidth, int screenHeight)
   const Camera lens;  // the clip planes of a default camera, as the gameplay scene uses
   const float width = static_cast<float>(std::max(screenWidth, 1));
   const float height = static_cast<float>(std::max(screenHeight, 1));
-  const glm::mat4 cameraToWorld =
-      glm::translate(glm::mat4(1.0f), kCameraPosition) * glm::mat4_cast(glm::normalize(gameplayCameraRotation()));
+  const glm::mat4 cameraToWorld = glm::translate(glm::mat4(1.0f), kCameraPosition) *
+                                  glm::mat4_cast(glm::normalize(gameplayCameraRotation()));
   const glm::vec4 view = glm::inverse(cameraToWorld) * glm::vec4(world, 1.0f);
   const glm::vec4 clip =
       glm::perspective(glm::radians(kCameraFovY), width / height, lens.nearClip, lens.farClip) * view;
@@ -649,7 +669,8 @@ std::vector<std::string> checkPack(const std::vector<Board>& boards, const std::
   const std::string file = sourceName.empty() ? std::string() : sourceName + ": ";
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const BoardRow& row = rows[i];
-    const auto it = std::find_if(boards.begin(), boards.end(), [&](const Board& b) { return b.level == row.level; });
+    const auto it =
+        std::find_if(boards.begin(), boards.end(), [&](const Board& b) { return b.level == row.level; });
     if (it == boards.end()) {
       errors.push_back(file + "level " + std::to_string(row.level) + ": the file has no board for it");
       continue;
@@ -671,7 +692,8 @@ CheckedPack loadCheckedPack(const std::string& path) {
   result.errors = std::move(file.errors);
   const auto rows = boardRowsForPack(file.pack);
   if (!rows) {
-    if (!file.pack.empty()) result.errors.push_back(path + ": no level table for the pack " + quoted(file.pack));
+    if (!file.pack.empty())
+      result.errors.push_back(path + ": no level table for the pack " + quoted(file.pack));
   } else if (!result.ok()) {
     // Boards that did not parse are already reported; prove the rest without counting them missing.
     for (const Board& b : file.boards)

@@ -22,7 +22,8 @@ std::optional<int> parseIndex(std::string_view text, int maxValue) {
   if (text.size() > 1 && text[0] == '0') return std::nullopt;
   int value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || value < 0 || value > maxValue) return std::nullopt;
+  if (ec != std::errc() || end != text.data() + text.size() || value < 0 || value > maxValue)
+    return std::nullopt;
   return value;
 }
 
@@ -40,7 +41,8 @@ std::vector<std::string_view> splitWords(std::string_view line) {
 
 std::string quoted(std::string_view s) {
   std::string out = "\"";
-  for (char c : s) out += (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f) ? '?' : c;
+  for (char c : s)
+    out += (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f) ? '?' : c;
   return out + "\"";
 }
 
@@ -77,7 +79,8 @@ class Parser {
       if (end == std::string_view::npos) end = text.size();
       ++lineNo;
       std::string_view line = text.substr(pos, end - pos);
-      if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+      if (const std::size_t hash = line.find('#'); hash != std::string_view::npos)
+        line = line.substr(0, hash);
       handleLine(splitWords(line), lineNo);
       if (end == text.size()) break;
       pos = end + 1;
@@ -124,8 +127,8 @@ class Parser {
     if (skipping_) return;  // the rest of a level whose header was unreadable
     if (block_->rowsRead < kGridRows) {
       if (head == "equation") {
-        error(line, "the grid has " + std::to_string(block_->rowsRead) + " of its " + std::to_string(kGridRows) +
-                        " rows");
+        error(line, "the grid has " + std::to_string(block_->rowsRead) + " of its " +
+                        std::to_string(kGridRows) + " rows");
         block_->rowsRead = kGridRows;
         equationLine(words, line);
         return;
@@ -166,11 +169,12 @@ class Parser {
   void gridRow(const std::vector<std::string_view>& words, int line) {
     const int row = block_->rowsRead++;
     if (static_cast<int>(words.size()) != kGridColumns) {
-      error(line, "grid row " + std::to_string(row) + " has " + std::to_string(words.size()) + " cells, not " +
-                      std::to_string(kGridColumns));
+      error(line, "grid row " + std::to_string(row) + " has " + std::to_string(words.size()) +
+                      " cells, not " + std::to_string(kGridColumns));
       return;
     }
-    for (int column = 0; column < kGridColumns; ++column) cell(words[static_cast<std::size_t>(column)], column, row, line);
+    for (int column = 0; column < kGridColumns; ++column)
+      cell(words[static_cast<std::size_t>(column)], column, row, line);
   }
 
   void cell(std::string_view token, int column, int row, int line) {
@@ -190,8 +194,8 @@ class Parser {
         return;
       }
       if (!index) {
-        error(line, where + "slot " + quoted(token) + " needs its index after \"]\", as in \"[" + std::string(face) +
-                        "]0\"");
+        error(line, where + "slot " + quoted(token) + " needs its index after \"]\", as in \"[" +
+                        std::string(face) + "]0\"");
         return;
       }
       PendingSlot& slot = block_->slots[*index];
@@ -221,7 +225,8 @@ class Parser {
       return;
     }
     if (!isValidFace(token)) {
-      error(line, where + quoted(token) + " is neither a face, a slot \"[face]i\", a tray cell \"(i)\" nor \".\"");
+      error(line,
+            where + quoted(token) + " is neither a face, a slot \"[face]i\", a tray cell \"(i)\" nor \".\"");
       return;
     }
     block_->board.fixed.push_back({std::string(token), at});
@@ -252,7 +257,8 @@ class Parser {
     if (!block_) return;
     LevelBlock& b = *block_;
     if (!skipping_ && b.rowsRead < kGridRows)
-      error(line, "the grid has " + std::to_string(b.rowsRead) + " of its " + std::to_string(kGridRows) + " rows");
+      error(line,
+            "the grid has " + std::to_string(b.rowsRead) + " of its " + std::to_string(kGridRows) + " rows");
     if (!b.failed) assemble(b);
     if (!b.failed) result_.boards.push_back(std::move(b.board));
     block_.reset();
@@ -289,7 +295,8 @@ class Parser {
     }
     for (int i = 0; i < count; ++i)
       if (b.board.startTray[static_cast<std::size_t>(i)] < 0)
-        error(line, "tile " + std::to_string(i) + " has no tray cell \"(" + std::to_string(i) + ")\" to start on");
+        error(line,
+              "tile " + std::to_string(i) + " has no tray cell \"(" + std::to_string(i) + ")\" to start on");
   }
 
   std::string source_;
@@ -308,7 +315,9 @@ bool isNumberFace(std::string_view face) {
   return face.size() == 1 || face[0] != '0';
 }
 
-bool isSignFace(std::string_view face) { return face == "=" || face == "+" || face == "-" || face == "*"; }
+bool isSignFace(std::string_view face) {
+  return face == "=" || face == "+" || face == "-" || face == "*";
+}
 
 BoardFile parseBoardFile(std::string_view text, const std::string& sourceName) {
   return Parser(sourceName).run(text);
@@ -362,7 +371,8 @@ std::optional<std::string> formatBoard(const Board& board) {
   for (const BoardCell& f : board.fixed)
     if (!put(f.position, f.face)) return std::nullopt;
   for (std::size_t i = 0; i < board.slots.size(); ++i)
-    if (!put(board.slots[i].position, "[" + board.slots[i].face + "]" + std::to_string(i))) return std::nullopt;
+    if (!put(board.slots[i].position, "[" + board.slots[i].face + "]" + std::to_string(i)))
+      return std::nullopt;
   for (std::size_t t = 0; t < board.trays.size(); ++t) {
     std::string token = "()";
     for (std::size_t i = 0; i < board.startTray.size(); ++i)

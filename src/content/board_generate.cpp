@@ -27,7 +27,8 @@ class Random {
   bool chance(int percent) { return below(100) < percent; }
   template <class T>
   void shuffle(std::vector<T>& v) {
-    for (std::size_t i = v.size(); i > 1; --i) std::swap(v[i - 1], v[static_cast<std::size_t>(below(static_cast<int>(i)))]);
+    for (std::size_t i = v.size(); i > 1; --i)
+      std::swap(v[i - 1], v[static_cast<std::size_t>(below(static_cast<int>(i)))]);
   }
 
  private:
@@ -38,7 +39,9 @@ struct Placement {
   int column = 0;
   int row = 0;
   bool across = true;
-  std::array<int, 2> cell(int k) const { return across ? std::array<int, 2>{column + k, row} : std::array<int, 2>{column, row + k}; }
+  std::array<int, 2> cell(int k) const {
+    return across ? std::array<int, 2>{column + k, row} : std::array<int, 2>{column, row + k};
+  }
 };
 
 using Key = std::pair<int, int>;  // (column, row)
@@ -93,7 +96,8 @@ class Layout {
           if (size >= 2) {
             if (size != 5) return false;
             const bool placed = std::any_of(placements_.begin(), placements_.end(), [&](const Placement& p) {
-              return p.across == across && (across ? (p.row == line && p.column == start) : (p.column == line && p.row == start));
+              return p.across == across &&
+                     (across ? (p.row == line && p.column == start) : (p.column == line && p.row == start));
             });
             if (!placed) return false;
           }
@@ -136,7 +140,8 @@ std::optional<Layout> makeLayout(Random& random, int equations, int rows) {
       const auto& placed = layout.placements();
       if (!placed.empty() && random.chance(85)) {
         // Cross an equation already placed, number cell on number cell.
-        const Placement& other = placed[static_cast<std::size_t>(random.below(static_cast<int>(placed.size())))];
+        const Placement& other =
+            placed[static_cast<std::size_t>(random.below(static_cast<int>(placed.size())))];
         const auto shared = other.cell(2 * random.below(3));
         const int at = 2 * random.below(3);
         p.across = !other.across;
@@ -155,8 +160,8 @@ std::optional<Layout> makeLayout(Random& random, int equations, int rows) {
 }
 
 // Values for every cell, equation by equation, each fitting the crossings already drawn.
-std::optional<std::map<Key, std::string>> drawValues(Random& random, const Layout& layout, const Difficulty& d,
-                                                     int minResult) {
+std::optional<std::map<Key, std::string>> drawValues(Random& random, const Layout& layout,
+                                                     const Difficulty& d, int minResult) {
   std::map<Key, std::string> faces;
   const int maxResult = std::max(d.maxNumber, d.operators.find('*') != std::string::npos ? 30 : d.maxNumber);
   for (const Placement& p : layout.placements()) {
@@ -210,7 +215,8 @@ std::optional<std::vector<Key>> chooseSlots(Random& random, const BoardRow& row,
     for (const auto& [face, keys] : byFace)
       if (keys.size() >= group.size()) options.push_back(face);
     if (options.empty()) return std::nullopt;
-    const std::string& face = options[static_cast<std::size_t>(random.below(static_cast<int>(options.size())))];
+    const std::string& face =
+        options[static_cast<std::size_t>(random.below(static_cast<int>(options.size())))];
     std::vector<Key> keys = byFace[face];
     random.shuffle(keys);
     for (std::size_t m = 0; m < group.size(); ++m) {
@@ -261,7 +267,9 @@ Board assemble(const BoardRow& row, const Layout& layout, const std::map<Key, st
   // Reading order: row, then column.
   std::vector<Key> order;
   for (const auto& [key, face] : faces) order.push_back(key);
-  std::sort(order.begin(), order.end(), [](const Key& a, const Key& b) { return a.second != b.second ? a.second < b.second : a.first < b.first; });
+  std::sort(order.begin(), order.end(), [](const Key& a, const Key& b) {
+    return a.second != b.second ? a.second < b.second : a.first < b.first;
+  });
   for (const Key& k : order)
     if (!slotCells.count(k)) board.fixed.push_back({faces.at(k), at(k.first, k.second)});
   for (const Key& k : slots) board.slots.push_back({faces.at(k), at(k.first, k.second)});
@@ -289,7 +297,8 @@ bool onlyTrayOrderFails(const std::vector<std::string>& errors) {
 
 }  // namespace
 
-GeneratedBoard generateBoard(const BoardRow& row, int packLevels, std::uint64_t seed, const GenerateOptions& options) {
+GeneratedBoard generateBoard(const BoardRow& row, int packLevels, std::uint64_t seed,
+                             const GenerateOptions& options) {
   GeneratedBoard out;
   if (row.tileCount < 1 || row.tileCount > 2 * kGridColumns) {
     out.failure = "the generator lays out 1 to " + std::to_string(2 * kGridColumns) + " movable tiles";
@@ -333,7 +342,8 @@ GeneratedBoard generateBoard(const BoardRow& row, int packLevels, std::uint64_t 
       if (!onlyTrayOrderFails(errors)) break;
     }
   }
-  out.failure = "no board found in " + std::to_string(options.attempts) + " attempts; last problem: " + lastProblem;
+  out.failure =
+      "no board found in " + std::to_string(options.attempts) + " attempts; last problem: " + lastProblem;
   return out;
 }
 

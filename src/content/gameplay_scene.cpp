@@ -18,9 +18,12 @@ namespace {
 
 play::LevelController& addController(Entity& entity, play::Pack pack) {
   switch (pack) {
-    case play::Pack::Easy: return entity.add<play::EasyLevelManager>();
-    case play::Pack::Normal: return entity.add<play::NormalLevelManager>();
-    case play::Pack::Beginner: break;
+    case play::Pack::Easy:
+      return entity.add<play::EasyLevelManager>();
+    case play::Pack::Normal:
+      return entity.add<play::NormalLevelManager>();
+    case play::Pack::Beginner:
+      break;
   }
   auto& controller = entity.add<play::BeginnerLevelManager>();
   rules::registerBeginnerRules(controller);
@@ -81,8 +84,8 @@ void addBoard(Engine& engine, Entity& root, const Board& board, play::LevelObjec
     set.StaticObject.push_back(&tile);
   }
   for (std::size_t i = 0; i < board.slots.size(); ++i) {
-    Entity& slot =
-        makePlate(engine, &root, "Slot_" + std::to_string(i), board.slots[i].position, play::kTagBlank, kSlotColour);
+    Entity& slot = makePlate(engine, &root, "Slot_" + std::to_string(i), board.slots[i].position,
+                             play::kTagBlank, kSlotColour);
     slot.get<Visual>()->pattern = Pattern::Outline;  // an empty place to fill, unlike a tray cell
     slot.add<BoxCollider>().size = kTargetCollider;
     slot.add<play::BlankObjectManager>();
@@ -92,8 +95,8 @@ void addBoard(Engine& engine, Entity& root, const Board& board, play::LevelObjec
     set.BlankObject.push_back(&slot);
   }
   for (std::size_t i = 0; i < board.trays.size(); ++i) {
-    Entity& cell =
-        makePlate(engine, &root, "Tray_" + std::to_string(i), board.trays[i], play::kTagDummyCube, kTrayColour);
+    Entity& cell = makePlate(engine, &root, "Tray_" + std::to_string(i), board.trays[i], play::kTagDummyCube,
+                             kTrayColour);
     cell.add<BoxCollider>().size = kTargetCollider;
     set.DummyObject.push_back(&cell);
   }

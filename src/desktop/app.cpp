@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "content/game.h"
 #include "desktop/audio.h"
 #include "desktop/gl.h"
 #include "desktop/input.h"
@@ -22,8 +23,6 @@
 #include "desktop/text.h"
 #include "engine/prefs_store.h"
 #include "engine/world.h"
-
-#include "content/game.h"
 #include "script/interpreter.h"
 
 namespace tess::desktop {

@@ -16,7 +16,6 @@ namespace {
 constexpr int kMusicChannel = 0;  // reserved, so effects never steal the music's channel
 constexpr int kChannels = 24;
 
-
 }  // namespace
 
 // Volumes come from the preferences store, which a player may edit by hand: anything that is not

@@ -2,20 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
-
 #include <glm/gtc/matrix_transform.hpp>
+#include <limits>
 
 namespace tess::engine {
 
 CameraView::CameraView(const Camera& camera, int screenWidth, int screenHeight)
-    : width_(static_cast<float>(std::max(screenWidth, 1))), height_(static_cast<float>(std::max(screenHeight, 1))) {
+    : width_(static_cast<float>(std::max(screenWidth, 1))),
+      height_(static_cast<float>(std::max(screenHeight, 1))) {
   const Entity& e = camera.entity();
   eye_ = e.position();
   // Pose only: the camera entity's scale must not distort the view.
   cameraToWorld_ = glm::translate(glm::mat4(1.0f), eye_) * glm::mat4_cast(glm::normalize(e.rotation()));
   worldToCamera_ = glm::inverse(cameraToWorld_);
-  projection_ = glm::perspective(glm::radians(camera.fovYDegrees), width_ / height_, camera.nearClip, camera.farClip);
+  projection_ =
+      glm::perspective(glm::radians(camera.fovYDegrees), width_ / height_, camera.nearClip, camera.farClip);
 }
 
 Vec3 CameraView::toScreen(const Vec3& world) const {
@@ -38,7 +39,9 @@ Vec3 CameraView::toWorld(const Vec3& screen) const {
   return Vec3(cameraToWorld_ * view);
 }
 
-Vec3 CameraView::rayDirection(Vec2 pixel) const { return glm::normalize(toWorld(Vec3(pixel, 1.0f)) - eye_); }
+Vec3 CameraView::rayDirection(Vec2 pixel) const {
+  return glm::normalize(toWorld(Vec3(pixel, 1.0f)) - eye_);
+}
 
 std::optional<float> rayEntry(const Vec3& origin, const Vec3& direction, const Aabb& box) {
   float tMin = 0.0f;

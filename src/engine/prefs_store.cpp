@@ -16,10 +16,9 @@
 #include <fstream>
 #include <iostream>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
-
-#include <nlohmann/json.hpp>
 
 namespace tess::engine {
 
@@ -87,7 +86,9 @@ bool writeAll(int fd, const char* data, std::size_t size) {
 
 // ---- PrefsStore -----------------------------------------------------------------------------
 
-int PrefsStore::getInt(std::string_view key) const { return lookup(ints_, key).value_or(0); }
+int PrefsStore::getInt(std::string_view key) const {
+  return lookup(ints_, key).value_or(0);
+}
 
 void PrefsStore::setInt(std::string_view key, int value) {
   auto it = ints_.find(key);
@@ -100,7 +101,9 @@ void PrefsStore::setInt(std::string_view key, int value) {
   dirty_ = true;
 }
 
-float PrefsStore::getFloat(std::string_view key) const { return lookup(floats_, key).value_or(0.0f); }
+float PrefsStore::getFloat(std::string_view key) const {
+  return lookup(floats_, key).value_or(0.0f);
+}
 
 void PrefsStore::setFloat(std::string_view key, float value) {
   auto it = floats_.find(key);
@@ -114,8 +117,12 @@ void PrefsStore::setFloat(std::string_view key, float value) {
   dirty_ = true;
 }
 
-bool PrefsStore::hasInt(std::string_view key) const { return ints_.find(key) != ints_.end(); }
-bool PrefsStore::hasFloat(std::string_view key) const { return floats_.find(key) != floats_.end(); }
+bool PrefsStore::hasInt(std::string_view key) const {
+  return ints_.find(key) != ints_.end();
+}
+bool PrefsStore::hasFloat(std::string_view key) const {
+  return floats_.find(key) != floats_.end();
+}
 
 void PrefsStore::forEachInt(const std::function<void(const std::string&, int)>& visit) const {
   for (const auto& [k, v] : ints_) visit(k, v);
@@ -127,7 +134,9 @@ void PrefsStore::forEachFloat(const std::function<void(const std::string&, float
 
 // ---- FilePrefs ------------------------------------------------------------------------------
 
-FilePrefs::FilePrefs(fs::path path) : path_(std::move(path)) { load(); }
+FilePrefs::FilePrefs(fs::path path) : path_(std::move(path)) {
+  load();
+}
 
 void FilePrefs::load() {
   std::error_code ec;
@@ -143,8 +152,10 @@ void FilePrefs::load() {
 
   const json doc = json::parse(text.str(), nullptr, false);
   if (doc.is_discarded()) return setAside("not valid JSON");
-  if (!doc.is_object() || !doc.contains("format") || doc["format"] != kFormat) return setAside("not a preferences file");
-  if (!doc.contains("version") || !doc["version"].is_number_integer() || doc["version"].get<long long>() != kVersion)
+  if (!doc.is_object() || !doc.contains("format") || doc["format"] != kFormat)
+    return setAside("not a preferences file");
+  if (!doc.contains("version") || !doc["version"].is_number_integer() ||
+      doc["version"].get<long long>() != kVersion)
     return setAside("unsupported version");
 
   IntMap loadedInts;
@@ -212,7 +223,8 @@ void FilePrefs::flush() {
   }
   if (text.empty() || !write(text, error)) {
     // Stays dirty, so the next frame tries again; one message per run of failures.
-    if (!failureReported_) std::cerr << "tessarin: could not save preferences to " << path_ << ": " << error << "\n";
+    if (!failureReported_)
+      std::cerr << "tessarin: could not save preferences to " << path_ << ": " << error << "\n";
     failureReported_ = true;
     return;
   }
@@ -264,7 +276,8 @@ bool FilePrefs::write(const std::string& text, std::string& error) {
 fs::path defaultPrefsPath(const char* optionPath) {
   if (optionPath && *optionPath) return optionPath;
   if (const char* env = std::getenv("TESSARIN_PREFS"); env && *env) return env;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return fs::path(xdg) / "tessarin" / "prefs.json";
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')
+    return fs::path(xdg) / "tessarin" / "prefs.json";
   fs::path home;
   if (const char* h = std::getenv("HOME"); h && *h) {
     home = h;

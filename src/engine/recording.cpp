@@ -4,7 +4,9 @@
 
 namespace tess::engine {
 
-void RecordingPlatform::openUrl(const std::string& url) { calls_.push_back({Call::Kind::OpenUrl, url, {}, {}}); }
+void RecordingPlatform::openUrl(const std::string& url) {
+  calls_.push_back({Call::Kind::OpenUrl, url, {}, {}});
+}
 
 void RecordingPlatform::share(const std::string& subject, const std::string& text) {
   calls_.push_back({Call::Kind::Share, {}, subject, text});

@@ -24,7 +24,9 @@ constexpr float kContactTolerance = 1e-4f;
 
 using Pair = std::pair<EntityId, EntityId>;
 
-Pair orderedPair(EntityId a, EntityId b) { return a < b ? Pair{a, b} : Pair{b, a}; }
+Pair orderedPair(EntityId a, EntityId b) {
+  return a < b ? Pair{a, b} : Pair{b, a};
+}
 
 Aabb worldBox(const Entity& e, const BoxCollider& c) {
   const Vec3 centre = e.position() + c.center;
@@ -34,7 +36,8 @@ Aabb worldBox(const Entity& e, const BoxCollider& c) {
 
 bool touching(const Aabb& a, const Aabb& b) {
   for (int axis = 0; axis < 3; ++axis)
-    if (std::min(a.max[axis], b.max[axis]) - std::max(a.min[axis], b.min[axis]) <= kContactTolerance) return false;
+    if (std::min(a.max[axis], b.max[axis]) - std::max(a.min[axis], b.min[axis]) <= kContactTolerance)
+      return false;
   return true;
 }
 
@@ -44,7 +47,9 @@ Vec3 contactCentre(const Entity& e) {
   return e.position();
 }
 
-bool live(const Entity& e) { return !e.destroyPending() && e.activeInHierarchy(); }
+bool live(const Entity& e) {
+  return !e.destroyPending() && e.activeInHierarchy();
+}
 
 void collectSubtree(Entity& e, std::vector<Entity*>& out) {
   out.push_back(&e);
@@ -69,8 +74,8 @@ struct World::Impl {
     std::uint64_t serial;  // start order; also tells routines armed during the routine phase apart
     Component* owner;
     EntityId ownerEntity;
-    Routine routine;              // a routine, or
-    std::function<void()> call;   // a delayed call
+    Routine routine;             // a routine, or
+    std::function<void()> call;  // a delayed call
     std::string method;
   };
   struct DelayedDestroy {
@@ -198,7 +203,8 @@ struct World::Impl {
     for (Entity* e : entities) {
       if (!live(*e)) continue;
       const auto* source = e->get<AudioSource>();
-      if (source && source->playOnCreate && audio && playing.insert(e->id()).second) audio->started(*e, *source);
+      if (source && source->playOnCreate && audio && playing.insert(e->id()).second)
+        audio->started(*e, *source);
     }
   }
 
@@ -255,7 +261,7 @@ struct World::Impl {
     if (pendingScene.empty()) return;
     const std::string name = std::exchange(pendingScene, {});
     auto it = scenes.find(name);
-    if (it == scenes.end()) return;  // unregistered after the request
+    if (it == scenes.end()) return;           // unregistered after the request
     const SceneBuilder builder = it->second;  // a builder may re-register scenes
 
     std::vector<EntityId> old;
@@ -343,7 +349,8 @@ struct World::Impl {
     forEachLiveEntity([&](Entity& e) {
       const bool body = e.get<FallingBody>() != nullptr;
       for (const auto& c : e.components())
-        if (const auto* collider = dynamic_cast<const BoxCollider*>(c.get())) boxes.push_back({&e, worldBox(e, *collider), body});
+        if (const auto* collider = dynamic_cast<const BoxCollider*>(c.get()))
+          boxes.push_back({&e, worldBox(e, *collider), body});
     });
 
     std::set<Pair> now;
@@ -360,7 +367,8 @@ struct World::Impl {
       return glm::distance(contactCentre(*find(p.first)), contactCentre(*find(p.second)));
     };
     for (const Pair& p : now)
-      events.push_back({contacts.count(p) ? ContactEvent::Kind::Stay : ContactEvent::Kind::Begin, p, distance(p)});
+      events.push_back(
+          {contacts.count(p) ? ContactEvent::Kind::Stay : ContactEvent::Kind::Begin, p, distance(p)});
     for (const Pair& p : contacts) {
       if (now.count(p)) continue;
       // Contacts with an entity on its way out end silently, as they do once it is gone.
@@ -385,9 +393,15 @@ struct World::Impl {
   static void deliverContact(ContactEvent::Kind kind, Entity& to, Entity& other) {
     callComponents(to, [&](Component& c) {
       switch (kind) {
-        case ContactEvent::Kind::Begin: c.onContactBegin(other); break;
-        case ContactEvent::Kind::Stay: c.onContactStay(other); break;
-        case ContactEvent::Kind::End: c.onContactEnd(other); break;
+        case ContactEvent::Kind::Begin:
+          c.onContactBegin(other);
+          break;
+        case ContactEvent::Kind::Stay:
+          c.onContactStay(other);
+          break;
+        case ContactEvent::Kind::End:
+          c.onContactEnd(other);
+          break;
       }
     });
   }
@@ -561,30 +575,48 @@ void World::step(float dt) {
   m.endOfFrame();
 }
 
-void World::registerScene(std::string name, SceneBuilder builder) { impl_->scenes[std::move(name)] = std::move(builder); }
+void World::registerScene(std::string name, SceneBuilder builder) {
+  impl_->scenes[std::move(name)] = std::move(builder);
+}
 
-bool World::hasScene(std::string_view name) const { return impl_->scenes.find(name) != impl_->scenes.end(); }
+bool World::hasScene(std::string_view name) const {
+  return impl_->scenes.find(name) != impl_->scenes.end();
+}
 
 void World::setPrefs(std::unique_ptr<PrefsStore> store) {
   impl_->prefs->flush();  // the outgoing store keeps what was set since the last frame
   impl_->prefs = store ? std::move(store) : std::make_unique<MemoryPrefs>();
 }
 
-void World::setPlatform(PlatformServices* services) { impl_->platform = services ? services : &impl_->recording; }
+void World::setPlatform(PlatformServices* services) {
+  impl_->platform = services ? services : &impl_->recording;
+}
 
-void World::setAudioSink(AudioSink* sink) { impl_->audio = sink; }
+void World::setAudioSink(AudioSink* sink) {
+  impl_->audio = sink;
+}
 
 void World::setScreenSize(int width, int height) {
   impl_->screenWidth = std::max(width, 1);
   impl_->screenHeight = std::max(height, 1);
 }
 
-void World::pointerDown(Vec2 position) { impl_->queued.push_back({Impl::PointerEvent::Kind::Down, position}); }
-void World::pointerMove(Vec2 position) { impl_->queued.push_back({Impl::PointerEvent::Kind::Move, position}); }
-void World::pointerUp() { impl_->queued.push_back({Impl::PointerEvent::Kind::Up, Vec2(0.0f)}); }
+void World::pointerDown(Vec2 position) {
+  impl_->queued.push_back({Impl::PointerEvent::Kind::Down, position});
+}
+void World::pointerMove(Vec2 position) {
+  impl_->queued.push_back({Impl::PointerEvent::Kind::Move, position});
+}
+void World::pointerUp() {
+  impl_->queued.push_back({Impl::PointerEvent::Kind::Up, Vec2(0.0f)});
+}
 
-const std::vector<std::unique_ptr<Entity>>& World::roots() const { return impl_->roots; }
-const std::string& World::pendingScene() const { return impl_->pendingScene; }
+const std::vector<std::unique_ptr<Entity>>& World::roots() const {
+  return impl_->roots;
+}
+const std::string& World::pendingScene() const {
+  return impl_->pendingScene;
+}
 
 const Camera* World::mainCamera() const {
   const Camera* found = nullptr;
@@ -597,10 +629,18 @@ const Camera* World::mainCamera() const {
   return found;
 }
 
-const std::map<std::string, int>& World::spawnedSounds() const { return impl_->spawnedSounds; }
-PrefsStore& World::prefsStore() { return *impl_->prefs; }
-RecordingPlatform& World::recordingPlatform() { return impl_->recording; }
-bool World::keptAcrossLoads(const Entity& root) const { return impl_->kept.count(root.id()) > 0; }
+const std::map<std::string, int>& World::spawnedSounds() const {
+  return impl_->spawnedSounds;
+}
+PrefsStore& World::prefsStore() {
+  return *impl_->prefs;
+}
+RecordingPlatform& World::recordingPlatform() {
+  return impl_->recording;
+}
+bool World::keptAcrossLoads(const Entity& root) const {
+  return impl_->kept.count(root.id()) > 0;
+}
 
 void World::loadScene(std::string_view name) {
   if (!hasScene(name)) {
@@ -610,7 +650,9 @@ void World::loadScene(std::string_view name) {
   impl_->pendingScene = std::string(name);
 }
 
-const std::string& World::activeSceneName() const { return impl_->activeScene; }
+const std::string& World::activeSceneName() const {
+  return impl_->activeScene;
+}
 
 void World::keepAcrossLoads(Entity& root) {
   Impl& m = *impl_;
@@ -644,7 +686,8 @@ Entity* World::findByPath(std::string_view path) const {
   std::size_t start = 0;
   while (start <= path.size()) {
     const std::size_t slash = path.find('/', start);
-    const std::string_view part = path.substr(start, slash == std::string_view::npos ? path.npos : slash - start);
+    const std::string_view part =
+        path.substr(start, slash == std::string_view::npos ? path.npos : slash - start);
     if (!current) {
       for (const auto& r : impl_->roots)
         if (r->name() == part) {
@@ -674,7 +717,9 @@ void World::visitComponents(const std::function<bool(Component&)>& visit, bool a
     if (!walk(*r)) return;
 }
 
-Entity* World::resolve(EntityId id) const { return impl_->find(id); }
+Entity* World::resolve(EntityId id) const {
+  return impl_->find(id);
+}
 
 Entity& World::createEntity(std::string name, Entity* parent) {
   Impl& m = *impl_;
@@ -732,9 +777,15 @@ void World::destroy(Entity* entity, float delaySeconds) {
   m.pendingDestroy.push_back(entity->id());
 }
 
-double World::time() const { return impl_->time; }
-float World::deltaTime() const { return impl_->dt; }
-std::uint64_t World::frame() const { return impl_->frame; }
+double World::time() const {
+  return impl_->time;
+}
+float World::deltaTime() const {
+  return impl_->dt;
+}
+std::uint64_t World::frame() const {
+  return impl_->frame;
+}
 
 void World::startRoutine(Component& owner, Routine routine) {
   Impl& m = *impl_;
@@ -742,7 +793,8 @@ void World::startRoutine(Component& owner, Routine routine) {
   if (!routine.valid() || routine.done() || !m.ownerAlive(ownerId)) return;
   const float wait = routine.resume();
   if (routine.done()) return;
-  m.tasks.push_back({m.time + static_cast<double>(wait), m.taskSerial++, &owner, ownerId, std::move(routine), {}, {}});
+  m.tasks.push_back(
+      {m.time + static_cast<double>(wait), m.taskSerial++, &owner, ownerId, std::move(routine), {}, {}});
 }
 
 void World::invoke(Component& owner, std::string method, float delaySeconds, std::function<void()> call) {
@@ -753,7 +805,9 @@ void World::invoke(Component& owner, std::string method, float delaySeconds, std
                      std::move(call), std::move(method)});
 }
 
-const PointerState& World::pointer() const { return impl_->pointer; }
+const PointerState& World::pointer() const {
+  return impl_->pointer;
+}
 
 Vec3 World::worldToScreen(const Vec3& world) const {
   const auto view = impl_->cameraView();
@@ -765,11 +819,23 @@ Vec3 World::screenToWorld(const Vec3& screen) const {
   return view ? view->toWorld(screen) : screen;
 }
 
-int World::screenWidth() const { return impl_->screenWidth; }
-int World::screenHeight() const { return impl_->screenHeight; }
-void World::setNeverSleep(bool on) { impl_->neverSleep = on; }
-bool World::neverSleep() const { return impl_->neverSleep; }
-Prefs& World::prefs() { return *impl_->prefs; }
-PlatformServices& World::platform() { return *impl_->platform; }
+int World::screenWidth() const {
+  return impl_->screenWidth;
+}
+int World::screenHeight() const {
+  return impl_->screenHeight;
+}
+void World::setNeverSleep(bool on) {
+  impl_->neverSleep = on;
+}
+bool World::neverSleep() const {
+  return impl_->neverSleep;
+}
+Prefs& World::prefs() {
+  return *impl_->prefs;
+}
+PlatformServices& World::platform() {
+  return *impl_->platform;
+}
 
 }  // namespace tess::engine

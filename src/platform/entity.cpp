@@ -1,7 +1,6 @@
 #include "platform/entity.h"
 
 #include <algorithm>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace tess {
@@ -53,13 +52,17 @@ void Entity::setPosition(const Vec3& world) {
   localPosition_ = Vec3(glm::inverse(parent_->worldMatrix()) * glm::vec4(world, 1.0f));
 }
 
-Quat Entity::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+Quat Entity::rotation() const {
+  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+}
 
 void Entity::setRotation(const Quat& world) {
   localRotation_ = parent_ ? glm::inverse(parent_->rotation()) * world : world;
 }
 
-Vec3 Entity::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+Vec3 Entity::lossyScale() const {
+  return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+}
 
 Entity* Entity::findChild(std::string_view name) const {
   for (const auto& c : children_)
@@ -74,7 +77,8 @@ Entity& Entity::adoptChild(std::unique_ptr<Entity> child) {
 }
 
 std::unique_ptr<Entity> Entity::releaseChild(const Entity& child) {
-  auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == &child; });
+  auto it =
+      std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == &child; });
   if (it == children_.end()) return nullptr;
   std::unique_ptr<Entity> out = std::move(*it);
   children_.erase(it);

@@ -7,21 +7,27 @@
 namespace tess::play {
 
 const PackInfo& packInfo(Pack pack) {
-  static const PackInfo beginner{Pack::Beginner, "Beginner", "Beginner", "BeginnerPack",
-                                 "BeginnerLevelNo", "UnlockBeginnerLevel", 30, false, true, kRightLook};
-  static const PackInfo easy{Pack::Easy, "Easy", "Easy", "EasyPack",
-                             "EasyLevelNo", "UnlockEasyLevel", 30, false, true, kMovedLook};
-  static const PackInfo normal{Pack::Normal, "Normal", "Normal", "NormalPack",
-                               "NormalLevelNo", "UnlockNormalLevel", 20, true, false, kMovedLook};
+  static const PackInfo beginner{
+      Pack::Beginner,        "Beginner", "Beginner", "BeginnerPack", "BeginnerLevelNo",
+      "UnlockBeginnerLevel", 30,         false,      true,           kRightLook};
+  static const PackInfo easy{Pack::Easy,        "Easy", "Easy", "EasyPack", "EasyLevelNo",
+                             "UnlockEasyLevel", 30,     false,  true,       kMovedLook};
+  static const PackInfo normal{Pack::Normal,        "Normal", "Normal", "NormalPack", "NormalLevelNo",
+                               "UnlockNormalLevel", 20,       true,     false,        kMovedLook};
   switch (pack) {
-    case Pack::Easy: return easy;
-    case Pack::Normal: return normal;
-    case Pack::Beginner: break;
+    case Pack::Easy:
+      return easy;
+    case Pack::Normal:
+      return normal;
+    case Pack::Beginner:
+      break;
   }
   return beginner;
 }
 
-int LevelController::storedLevel() const { return engine().prefs().getInt(pack_->levelKey); }
+int LevelController::storedLevel() const {
+  return engine().prefs().getInt(pack_->levelKey);
+}
 
 const LevelObjectSet* LevelController::currentSet() const {
   const int level = storedLevel();
@@ -38,7 +44,9 @@ LevelObjectSet* LevelController::levelSet(const std::string& name) {
   return it == LevelSets.end() ? nullptr : &it->second;
 }
 
-void LevelController::onCreate() { engine().setNeverSleep(true); }
+void LevelController::onCreate() {
+  engine().setNeverSleep(true);
+}
 
 void LevelController::update() {
   const int shown = storedLevel();

@@ -40,14 +40,18 @@ void MovebleObjectManager::contact(Entity& other) {
   }
 }
 
-void BlankObjectManager::update() { updatePressFlag(IsPress, *this); }
+void BlankObjectManager::update() {
+  updatePressFlag(IsPress, *this);
+}
 
 void BlankObjectManager::pull(Entity& other) {
   // Placed tiles ("StaticObject") are not pulled.
   if (other.tag() == kTagMoveble && !IsPress) other.setPosition(entity().position());
 }
 
-void DropSound::update() { updatePressFlag(IsPress, *this); }
+void DropSound::update() {
+  updatePressFlag(IsPress, *this);
+}
 
 void DropSound::onContactBegin(Entity& other) {
   const bool tile = other.tag() == kTagMoveble || other.tag() == kTagStatic;

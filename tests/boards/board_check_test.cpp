@@ -1,10 +1,11 @@
+#include "content/board_check.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <ostream>
 #include <string>
 
-#include "content/board_check.h"
 #include "content/board_file.h"
 #include "content/geometry.h"
 
@@ -49,7 +50,9 @@ struct BadBoard {
   const char* reason;
 };
 
-void PrintTo(const BadBoard& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadBoard& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BoardCheckRejects : public ::testing::TestWithParam<BadBoard> {};
 
@@ -70,8 +73,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadBoard{"WrongCount", [] { return parse(kGood); }, {2, 3, {}, 0}, "judges 3"},
         BadBoard{"FaceSharedOutsideGroup",
-                 [] { return parse(withRow(".  .  .  [1]0  +  1  =  2  .  [1]1  .")); }, kRow, "share no slot group"},
-        BadBoard{"GroupFacesDiffer", [] { return parse(kGood); }, {2, 2, {{0, 1}}, 0}, "form a slot group but show"},
+                 [] { return parse(withRow(".  .  .  [1]0  +  1  =  2  .  [1]1  .")); }, kRow,
+                 "share no slot group"},
+        BadBoard{"GroupFacesDiffer",
+                 [] { return parse(kGood); },
+                 {2, 2, {{0, 1}}, 0},
+                 "form a slot group but show"},
         BadBoard{"OutsideArea",
                  [] {
                    Board b = parse(kGood);
@@ -100,10 +107,10 @@ INSTANTIATE_TEST_SUITE_P(
                    return b;
                  },
                  kRow, "cannot be reached by a drag"},
-        BadBoard{"FalseEquation", [] { return parse(withRow(".  .  .  [2]0  +  1  =  [4]1  .  .  .")); }, kRow,
-                 "\"2 + 1 = 4\" with every tile home, which is false"},
-        BadBoard{"SecondSolution", [] { return parse(withRow(".  .  .  [2]0  +  [3]1  =  5  .  .  .")); }, kRow,
-                 "second solution that the rule would not accept: slot 0 \"3\", slot 1 \"2\""},
+        BadBoard{"FalseEquation", [] { return parse(withRow(".  .  .  [2]0  +  1  =  [4]1  .  .  .")); },
+                 kRow, "\"2 + 1 = 4\" with every tile home, which is false"},
+        BadBoard{"SecondSolution", [] { return parse(withRow(".  .  .  [2]0  +  [3]1  =  5  .  .  .")); },
+                 kRow, "second solution that the rule would not accept: slot 0 \"3\", slot 1 \"2\""},
         BadBoard{"TrayInSlotOrder",
                  [] {
                    Board b = parse(kGood);
@@ -113,8 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                  kRow, "order of their slot indices"},
         BadBoard{"MalformedRun", [] { return parse(withRow(".  .  .  [2]0  +  1  3  [3]1  .  .  .")); }, kRow,
                  "not number, sign, number, sign, number"},
-        BadBoard{"RunOfWrongLength", [] { return parse(withRow(".  .  .  [2]0  +  1  =  [3]1  4  .  .")); }, kRow,
-                 "touch in a run of 6"},
+        BadBoard{"RunOfWrongLength", [] { return parse(withRow(".  .  .  [2]0  +  1  =  [3]1  4  .  .")); },
+                 kRow, "touch in a run of 6"},
         BadBoard{"OffBoardSurface",
                  [] {
                    Board b = parse(kGood);
@@ -168,7 +175,8 @@ TEST(BoardCheck, ListedEquationsMustBeTheBoardsRuns) {
   Board b = parse(kGood + std::string("equation 3 2 across\n"));
   EXPECT_TRUE(checkBoard(b, kRow).empty());
   b.equations.clear();
-  b.equations.push_back({gridToWorld(0, 0), gridToWorld(1, 0), gridToWorld(2, 0), gridToWorld(3, 0), gridToWorld(4, 0)});
+  b.equations.push_back(
+      {gridToWorld(0, 0), gridToWorld(1, 0), gridToWorld(2, 0), gridToWorld(3, 0), gridToWorld(4, 0)});
   const auto errors = checkBoard(b, kRow);
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_NE(errors[0].find("is not a five-cell run"), std::string::npos) << errors[0];

@@ -1,9 +1,10 @@
+#include "content/board_file.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 
-#include "content/board_file.h"
 #include "content/geometry.h"
 
 namespace tess::content {
@@ -65,7 +66,9 @@ struct BadLine {
   const char* reason;
 };
 
-void PrintTo(const BadLine& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadLine& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BoardFileErrors : public ::testing::TestWithParam<BadLine> {};
 
@@ -92,15 +95,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"SlotWithoutIndex", 7, ".  .  .  [2]  +  1  =  [3]1  .  .  .", "needs its index"},
         BadLine{"SlotIndexTwice", 7, ".  .  .  [2]1  +  1  =  [3]1  .  .  .", "used twice"},
         BadLine{"TrayNamesNoTile", 10, ".  .  .  .  (1)  .  (5)  .  .  .  .", "has no slot"},
-        BadLine{"BadLevelNumber", 4, "level two Level_2", "small.txt:4: expected \"level <number> <set name>\" with a level number"},
+        BadLine{"BadLevelNumber", 4, "level two Level_2",
+                "small.txt:4: expected \"level <number> <set name>\" with a level number"},
         BadLine{"MissingSetName", 4, "level 2", "set name"},
         BadLine{"UnknownLine", 2, "pick beginner", "expected \"pack <name>\""},
         BadLine{"BadEquation", 11, "equation 9 2 across", "runs off the grid"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(BoardFile, ShortGridIsReported) {
-  const BoardFile file = parseBoardFile("pack beginner\nlevel 1 Level_1\n. . . . . . . . . . .\nlevel 2 Level_2\n",
-                                        "short.txt");
+  const BoardFile file =
+      parseBoardFile("pack beginner\nlevel 1 Level_1\n. . . . . . . . . . .\nlevel 2 Level_2\n", "short.txt");
   ASSERT_FALSE(file.ok());
   EXPECT_EQ(file.errors.front(), "short.txt:4: level 1: the grid has 1 of its 6 rows");
 }

@@ -1,8 +1,9 @@
+#include "content/board_generate.h"
+
 #include <gtest/gtest.h>
 
 #include "content/board_check.h"
 #include "content/board_file.h"
-#include "content/board_generate.h"
 
 namespace tess::content {
 namespace {

@@ -6,10 +6,10 @@
 
 #include <chrono>
 #include <cmath>
-#include <limits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <thread>
 
 #include "engine/world.h"
@@ -21,8 +21,13 @@ TEST(MixVolume, ClampsWhatAHandEditedStoreMayHold) {
   const struct {
     float volume;
     int mix;
-  } cases[] = {{0.0f, 0}, {1.0f, MIX_MAX_VOLUME}, {0.5f, MIX_MAX_VOLUME / 2}, {-3.0f, 0},
-               {7.0f, MIX_MAX_VOLUME}, {std::nanf(""), 0}, {std::numeric_limits<float>::infinity(), MIX_MAX_VOLUME}};
+  } cases[] = {{0.0f, 0},
+               {1.0f, MIX_MAX_VOLUME},
+               {0.5f, MIX_MAX_VOLUME / 2},
+               {-3.0f, 0},
+               {7.0f, MIX_MAX_VOLUME},
+               {std::nanf(""), 0},
+               {std::numeric_limits<float>::infinity(), MIX_MAX_VOLUME}};
   for (const auto& c : cases) EXPECT_EQ(mixVolume(c.volume), c.mix) << c.volume;
 }
 

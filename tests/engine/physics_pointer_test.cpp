@@ -8,11 +8,11 @@ namespace tess::engine {
 namespace {
 
 using testing::addTopDownCamera;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 using testing::kFrame;
 using testing::Log;
 using testing::Probe;
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 
 // ---- contacts -----------------------------------------------------------------------------------
 
@@ -39,8 +39,8 @@ TEST_F(Contacts, TouchOnlyWhenOverlappingBeyondTheTolerance) {
     float cellX;
     bool touches;
   };
-  for (const Case c : {Case{0.5f, true}, Case{0.999f, true}, Case{1.0f, false}, Case{0.99995f, false},
-                       Case{1.5f, false}}) {
+  for (const Case c :
+       {Case{0.5f, true}, Case{0.999f, true}, Case{1.0f, false}, Case{0.99995f, false}, Case{1.5f, false}}) {
     cell->setPosition({c.cellX, 0.0f, 0.0f});
     log.clear();
     world.step(kFrame);
@@ -118,8 +118,8 @@ TEST(InactiveParent, SilencesContactsAndPicksOfItsSubtree) {
   world.pointerDown(over);
   world.pointerUp();
   world.step(kFrame);
-  EXPECT_THAT(log.with("Tile "), ElementsAre("Tile begin Cell", "Tile press", "Tile release", "Tile update",
-                                             "Tile late"));
+  EXPECT_THAT(log.with("Tile "),
+              ElementsAre("Tile begin Cell", "Tile press", "Tile release", "Tile update", "Tile late"));
 }
 
 TEST(ContactOrder, NearestContactActsLast) {
@@ -211,7 +211,8 @@ class Pointer : public ::testing::Test {
   std::vector<std::string> pointerCalls() const {
     std::vector<std::string> out;
     for (const auto& l : log.lines)
-      if (l.find("press") != l.npos || l.find("drag") != l.npos || l.find("release") != l.npos) out.push_back(l);
+      if (l.find("press") != l.npos || l.find("drag") != l.npos || l.find("release") != l.npos)
+        out.push_back(l);
     return out;
   }
   World world;
@@ -302,7 +303,8 @@ TEST(Buttons, ClickOnReleaseOverTheSameInteractableButton) {
     int clicks;
   };
   const Vec2 centre{640.0f, 360.0f};
-  for (const Case c : {Case{"release over it", centre, true, false, 1}, Case{"release outside", {10.0f, 10.0f}, true, false, 0},
+  for (const Case c : {Case{"release over it", centre, true, false, 1},
+                       Case{"release outside", {10.0f, 10.0f}, true, false, 0},
                        Case{"not interactable", centre, false, false, 0},
                        Case{"deactivated while held", centre, true, true, 0}}) {
     World world;
@@ -367,7 +369,8 @@ class CameraMaths : public ::testing::Test {
 };
 
 TEST_F(CameraMaths, WorldToScreenAndBackRoundTrips) {
-  for (const Vec3 p : {Vec3(0.0f), Vec3(7.5f, 0.6f, 3.5f), Vec3(-7.5f, 0.0f, -4.5f), Vec3(2.0f, 1.0f, -1.0f)}) {
+  for (const Vec3 p :
+       {Vec3(0.0f), Vec3(7.5f, 0.6f, 3.5f), Vec3(-7.5f, 0.0f, -4.5f), Vec3(2.0f, 1.0f, -1.0f)}) {
     const Vec3 s = world.worldToScreen(p);
     const Vec3 back = world.screenToWorld(s);
     EXPECT_NEAR(glm::distance(back, p), 0.0f, 1e-4f) << p.x << "," << p.y << "," << p.z;

@@ -89,9 +89,9 @@ TEST(MemoryPrefsTest, OnlyRealChangesMakeItDirty) {
 }
 
 TEST_F(TempDir, ValuesRoundTripExactly) {
-  const std::vector<float> floats = {0.1f, 1.0f / 3.0f, std::numeric_limits<float>::denorm_min(),
-                                     std::numeric_limits<float>::max(), -0.0f, 0.75f,
-                                     std::numeric_limits<float>::infinity(), std::nanf("")};
+  const std::vector<float> floats = {
+      0.1f,  1.0f / 3.0f, std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::max(),
+      -0.0f, 0.75f,       std::numeric_limits<float>::infinity(),   std::nanf("")};
   {
     FilePrefs p(file);
     for (std::size_t i = 0; i < floats.size(); ++i) p.setFloat("f" + std::to_string(i), floats[i]);
@@ -180,11 +180,12 @@ TEST_P(CorruptFile, IsSetAsideOnceAndNeverOverwritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, CorruptFile,
-    ::testing::Values("{\"format\": \"tessarin-prefs\", \"version\": 1, \"ints\": {\"Beginner",  // torn
-                      "\x89PNG\r\n", "[1, 2, 3]", "{\"format\": \"tessarin-prefs\", \"version\": 2, \"ints\": {}}",
-                      "{\"format\": \"tessarin-prefs\", \"version\": 1, \"ints\": {\"BeginnerLevelNo\": \"2\"}}",
-                      "{\"format\": \"tessarin-prefs\", \"version\": 1, \"ints\": {\"A\": 1e40}}",
-                      "{\"format\": \"tessarin-prefs\", \"version\": 1, \"floats\": {\"Music\": 1e300}}", ""));
+    ::testing::Values(
+        "{\"format\": \"tessarin-prefs\", \"version\": 1, \"ints\": {\"Beginner",  // torn
+        "\x89PNG\r\n", "[1, 2, 3]", "{\"format\": \"tessarin-prefs\", \"version\": 2, \"ints\": {}}",
+        "{\"format\": \"tessarin-prefs\", \"version\": 1, \"ints\": {\"BeginnerLevelNo\": \"2\"}}",
+        "{\"format\": \"tessarin-prefs\", \"version\": 1, \"ints\": {\"A\": 1e40}}",
+        "{\"format\": \"tessarin-prefs\", \"version\": 1, \"floats\": {\"Music\": 1e300}}", ""));
 
 TEST_F(TempDir, TwoSetAsideFilesInOneSecondKeepBoth) {
   fs::create_directories(file.parent_path());
@@ -279,11 +280,11 @@ TEST_F(PrefsPath, OptionThenEnvironmentThenXdgThenHome) {
     const char* expected;
   };
   set("HOME", "/home/player");
-  for (const Case c : {Case{"/opt/p.json", "/env/p.json", "/xdg", "/opt/p.json"},
-                       Case{nullptr, "/env/p.json", "/xdg", "/env/p.json"},
-                       Case{"", "", "/xdg", "/xdg/tessarin/prefs.json"},
-                       Case{nullptr, nullptr, "relative/xdg", "/home/player/.local/share/tessarin/prefs.json"},
-                       Case{nullptr, nullptr, nullptr, "/home/player/.local/share/tessarin/prefs.json"}}) {
+  for (const Case c :
+       {Case{"/opt/p.json", "/env/p.json", "/xdg", "/opt/p.json"},
+        Case{nullptr, "/env/p.json", "/xdg", "/env/p.json"}, Case{"", "", "/xdg", "/xdg/tessarin/prefs.json"},
+        Case{nullptr, nullptr, "relative/xdg", "/home/player/.local/share/tessarin/prefs.json"},
+        Case{nullptr, nullptr, nullptr, "/home/player/.local/share/tessarin/prefs.json"}}) {
     set("TESSARIN_PREFS", c.env);
     set("XDG_DATA_HOME", c.xdg);
     EXPECT_EQ(defaultPrefsPath(c.option), fs::path(c.expected));

@@ -12,10 +12,10 @@ namespace tess::engine {
 namespace {
 
 using testing::addTopDownCamera;
+using ::testing::ElementsAre;
 using testing::kFrame;
 using testing::Log;
 using testing::Probe;
-using ::testing::ElementsAre;
 
 // Logs its own destruction, so the end-of-frame phase shows up in the log.
 class Tombstone : public ComponentOf<Tombstone> {
@@ -70,8 +70,8 @@ TEST(WorldFrame, PhasesRunInTheDocumentedOrder) {
   world.pointerDown({640.0f, 360.0f});
   world.step(kFrame);
 
-  EXPECT_THAT(log.lines, ElementsAre("Body create", "Body begin Floor", "Body press", "Body update", "Body routine",
-                                     "Body late", "gone", "flush"));
+  EXPECT_THAT(log.lines, ElementsAre("Body create", "Body begin Floor", "Body press", "Body update",
+                                     "Body routine", "Body late", "gone", "flush"));
 }
 
 TEST(WorldFrame, TimeAndFrameCountFollowTheSteps) {
@@ -118,8 +118,8 @@ TEST_F(Scenes, LoadRequestedInAFrameTakesEffectAtTheNext) {
   world.step(kFrame);
   EXPECT_EQ(world.activeSceneName(), "B");
   EXPECT_EQ(world.findByPath("InA"), nullptr);
-  EXPECT_THAT(log.lines, ElementsAre("InB create", "AlsoInB create", "InB update", "AlsoInB update", "InB late",
-                                     "AlsoInB late"));
+  EXPECT_THAT(log.lines, ElementsAre("InB create", "AlsoInB create", "InB update", "AlsoInB update",
+                                     "InB late", "AlsoInB late"));
 }
 
 TEST_F(Scenes, UnknownSceneIsIgnored) {
@@ -141,7 +141,9 @@ TEST_F(Scenes, CreationCallsSeeTheWholeSceneAndRunForInactiveEntities) {
   world.registerScene("C", [&](Engine& e) {
     Entity& first = e.createEntity("First");
     first.setActive(false);
-    first.add<Probe>(&log).created = [&](Probe& p) { sawLast.push_back(p.engine().findByPath("Last") != nullptr); };
+    first.add<Probe>(&log).created = [&](Probe& p) {
+      sawLast.push_back(p.engine().findByPath("Last") != nullptr);
+    };
     e.createEntity("Last");
   });
   world.loadScene("C");
@@ -172,8 +174,8 @@ TEST_F(Scenes, KeptEntitiesKeepStateAndComeFirst) {
   EXPECT_EQ(log.with("Music create").size(), 1u);  // not created again
   EXPECT_EQ(world.roots().front().get(), music);
   // Kept from its creation call on, so first in the very first frame already.
-  EXPECT_THAT(log.with(" update"), ElementsAre("Music update", "Local update", "Music update", "InB update",
-                                               "AlsoInB update"));
+  EXPECT_THAT(log.with(" update"),
+              ElementsAre("Music update", "Local update", "Music update", "InB update", "AlsoInB update"));
 }
 
 // ---- destruction --------------------------------------------------------------------------------
@@ -266,7 +268,8 @@ TEST(WorldSpawn, CopiesTheTemplateAndCreatesItAtOnce) {
   world.step(kFrame);
   ASSERT_NE(copy, nullptr);
   // The template itself is never called; the copy is created at once and joins from the next phase.
-  EXPECT_THAT(log.lines, ElementsAre("Spawner create", "Spawner update", "Clap create", "Spawner late", "Clap late"));
+  EXPECT_THAT(log.lines,
+              ElementsAre("Spawner create", "Spawner update", "Clap create", "Spawner late", "Clap late"));
   EXPECT_EQ(world.spawnedSounds().at("clap"), 1);
   ASSERT_EQ(audio.events().size(), 1u);
   EXPECT_TRUE(audio.events()[0].started);
@@ -355,7 +358,8 @@ TEST_P(OwnerGone, RoutinesAndDelayedCallsNeverRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, OwnerGone,
-                         ::testing::Values("nothing", "destroyed", "parent destroyed", "scene unloaded", "reloaded"));
+                         ::testing::Values("nothing", "destroyed", "parent destroyed", "scene unloaded",
+                                           "reloaded"));
 
 TEST(WorldRoutines, OwnerMarkedForDestructionStartsNothing) {
   World world;

@@ -16,7 +16,8 @@ namespace tess::testing {
 
 // A board for `level` with `tiles` movable tiles and as many slots (row 1), `trays` tray cells
 // (row 5) and `fixed` fixed tiles (row 0); tile i starts on tray i.
-inline content::Board fixtureBoard(int level, int tiles, int trays = -1, int fixed = 2, std::string setName = {}) {
+inline content::Board fixtureBoard(int level, int tiles, int trays = -1, int fixed = 2,
+                                   std::string setName = {}) {
   if (trays < 0) trays = tiles + 2;
   content::Board b;
   b.level = level;
@@ -38,7 +39,8 @@ class GameplayWorld {
     world.setScreenSize(width, height);
     world.registerScene(scene_, [this](Engine& e) { content::buildGameplayScene(e, pack_, boards_); });
     if (scene_ != info.gameplayScene)
-      world.registerScene(info.gameplayScene, [this](Engine& e) { content::buildGameplayScene(e, pack_, boards_); });
+      world.registerScene(info.gameplayScene,
+                          [this](Engine& e) { content::buildGameplayScene(e, pack_, boards_); });
     world.registerScene(info.selectScene, [](Engine& e) { e.createEntity("Menu"); });
     world.prefs().setInt(info.levelKey, storedLevel);
     world.loadScene(scene_);
@@ -107,6 +109,8 @@ inline std::string looks(const Entity& tile) {
   return s;
 }
 
-inline Vec3 colliderSize(const Entity& e) { return e.get<BoxCollider>()->size; }
+inline Vec3 colliderSize(const Entity& e) {
+  return e.get<BoxCollider>()->size;
+}
 
 }  // namespace tess::testing

@@ -27,10 +27,11 @@ TEST_P(LevelTextTest, ShowsStoredLevelAndOnlyItsRoot) {
   EXPECT_TRUE(w.world.neverSleep());
 }
 
-INSTANTIATE_TEST_SUITE_P(Packs, LevelTextTest,
-                         ::testing::Values(TextCase{Pack::Beginner, 0, "0 / 30"}, TextCase{Pack::Beginner, 3, "3 / 30"},
-                                           TextCase{Pack::Easy, 0, "0 / 30"}, TextCase{Pack::Easy, 21, "21 / 30"},
-                                           TextCase{Pack::Normal, 0, "0 / 20"}, TextCase{Pack::Normal, 21, "21 / 20"}));
+INSTANTIATE_TEST_SUITE_P(
+    Packs, LevelTextTest,
+    ::testing::Values(TextCase{Pack::Beginner, 0, "0 / 30"}, TextCase{Pack::Beginner, 3, "3 / 30"},
+                      TextCase{Pack::Easy, 0, "0 / 30"}, TextCase{Pack::Easy, 21, "21 / 30"},
+                      TextCase{Pack::Normal, 0, "0 / 20"}, TextCase{Pack::Normal, 21, "21 / 20"}));
 
 TEST(LevelController, NormalTextIgnoresTheNumberOfRoots) {
   GameplayWorld w(Pack::Normal, {}, 4);
@@ -60,8 +61,9 @@ TEST(LevelController, DispatchesOnlyTheStoredLevelAndNothingWhileComplete) {
   GameplayWorld w(Pack::Easy, {}, 5);
   std::vector<int> calls;
   auto& ctl = w.controller();
-  for (int n : {4, 5, 6}) ctl.addRule({n, "LEVEL_" + std::to_string(n), "Level_" + std::to_string(n),
-                                       [&calls, n](play::LevelController&) { calls.push_back(n); }});
+  for (int n : {4, 5, 6})
+    ctl.addRule({n, "LEVEL_" + std::to_string(n), "Level_" + std::to_string(n),
+                 [&calls, n](play::LevelController&) { calls.push_back(n); }});
   w.step(2);
   EXPECT_EQ(calls, (std::vector<int>{5, 5}));
 
@@ -249,11 +251,12 @@ TEST_P(NextTest, RaisesBelowTheLastLevelElseGoesToLevelSelect) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Packs, NextTest,
-                         ::testing::Values(NextCase{Pack::Beginner, 2, 3, false}, NextCase{Pack::Beginner, 29, 30, false},
-                                           NextCase{Pack::Beginner, 30, 30, true}, NextCase{Pack::Easy, 29, 30, false},
-                                           NextCase{Pack::Easy, 30, 30, true}, NextCase{Pack::Normal, 19, 20, false},
-                                           NextCase{Pack::Normal, 20, 20, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Packs, NextTest,
+    ::testing::Values(NextCase{Pack::Beginner, 2, 3, false}, NextCase{Pack::Beginner, 29, 30, false},
+                      NextCase{Pack::Beginner, 30, 30, true}, NextCase{Pack::Easy, 29, 30, false},
+                      NextCase{Pack::Easy, 30, 30, true}, NextCase{Pack::Normal, 19, 20, false},
+                      NextCase{Pack::Normal, 20, 20, true}));
 
 class NextBoundTest : public ::testing::TestWithParam<NextCase> {};
 
@@ -268,7 +271,8 @@ TEST_P(NextBoundTest, LastLevelWithOneRootMissing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Packs, NextBoundTest,
-                         ::testing::Values(NextCase{Pack::Beginner, 29, 29, true}, NextCase{Pack::Easy, 29, 29, true},
+                         ::testing::Values(NextCase{Pack::Beginner, 29, 29, true},
+                                           NextCase{Pack::Easy, 29, 29, true},
                                            NextCase{Pack::Normal, 19, 20, false}));
 
 TEST(LevelEnd, WithoutParticlesOnlyTheClapIsSpawnedAndDestroyed) {
@@ -318,7 +322,8 @@ TEST_P(LeaveTest, LeavingRightAfterCompletionKeepsProgressAndNeverShowsNext) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, LeaveTest,
-                         ::testing::Values(LeaveCase{"RETRY", "Beginner"}, LeaveCase{"BACK", "BeginnerPack"}));
+                         ::testing::Values(LeaveCase{"RETRY", "Beginner"},
+                                           LeaveCase{"BACK", "BeginnerPack"}));
 
 TEST(LevelEnd, NextButtonGoesOnToTheNextBoard) {
   GameplayWorld w(Pack::Beginner, {fixtureBoard(1, 1), fixtureBoard(2, 2)}, 1);

@@ -1,8 +1,9 @@
+#include "play/tile_contacts.h"
+
 #include <gtest/gtest.h>
 
 #include "gameplay_fixture.h"
 #include "play/sound_manager.h"
-#include "play/tile_contacts.h"
 
 namespace tess::testing {
 namespace {
@@ -90,9 +91,9 @@ TEST_F(TileContactsTest, ContactRuleByTagOfTheOther) {
 TEST_F(TileContactsTest, DropSoundOnTouchingATile) {
   const int drops = w.sounds("drop");
   auto* sound = w.slot(2, 0).get<play::DropSound>();  // slots carry the drop sound
-  sound->onContactBegin(t1);                // loose
-  sound->onContactBegin(w.fixed(2, 0));     // fixed or placed
-  sound->onContactBegin(w.tray(2, 3));      // not a tile
+  sound->onContactBegin(t1);                          // loose
+  sound->onContactBegin(w.fixed(2, 0));               // fixed or placed
+  sound->onContactBegin(w.tray(2, 3));                // not a tile
   EXPECT_EQ(w.sounds("drop"), drops + 2);
 }
 

@@ -65,7 +65,8 @@ TEST_P(TileDragTest, RidesScrnHeightAboveTheFingerFromTheFirstDrag) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, TileDragTest,
-                         ::testing::Values(HeightCase{1920, 288}, HeightCase{1080, 162}, HeightCase{1999, 299}));
+                         ::testing::Values(HeightCase{1920, 288}, HeightCase{1080, 162},
+                                           HeightCase{1999, 299}));
 
 TEST(TileDrag, ScrnHeightIsTakenAtCreation) {
   GameplayWorld w(Pack::Beginner, {fixtureBoard(2, 2)}, 2, 1280, 720);

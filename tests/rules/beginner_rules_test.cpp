@@ -1,9 +1,10 @@
+#include "rules/beginner/beginner_rules.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "gameplay_fixture.h"
-#include "rules/beginner/beginner_rules.h"
 
 namespace tess::testing {
 namespace {

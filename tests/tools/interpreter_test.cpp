@@ -1,15 +1,13 @@
 #include "script/interpreter.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/prefs_store.h"
 #include "engine/world.h"
@@ -50,15 +48,18 @@ struct RunnerWorld {
   }
 };
 
-Outcome runScript(const std::string& script) { return RunnerWorld().run(script); }
+Outcome runScript(const std::string& script) {
+  return RunnerWorld().run(script);
+}
 
 TEST(ScriptDrag, CarriesATileOntoTheSlotWhateverTheScreenShape) {
   // The tile rides a share of the screen height above the pointer; steering must absorb it.
-  for (const auto& [w, h] : std::vector<std::pair<int, int>>{{1280, 720}, {720, 1280}, {1920, 1080}, {800, 600}}) {
+  for (const auto& [w, h] :
+       std::vector<std::pair<int, int>>{{1280, 720}, {720, 1280}, {1920, 1080}, {800, 600}}) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
     RunnerWorld r;
     const Outcome run = r.run("screen " + std::to_string(w) + " " + std::to_string(h) +
-                          "\nload FixtureBoard\ndrag Board/Tile_1 Board/Slot_0\n");
+                              "\nload FixtureBoard\ndrag Board/Tile_1 Board/Slot_0\n");
     ASSERT_EQ(run.code, kExitOk) << run.err;
     const Entity* tile = r.world.findByPath("Board/Tile_1");
     ASSERT_NE(tile, nullptr);
@@ -124,9 +125,12 @@ TEST(ScriptDump, DescribesTheCurrentLevelInAGameplayScene) {
   EXPECT_EQ(level["slots"].size(), 2u);
   EXPECT_EQ(level["trays"].size(), 3u);
   EXPECT_EQ(level["fixed"].size(), 1u);
-  EXPECT_EQ(level["tiles"][1],
-            (json{{"pos", {0.0, 0.0, -3.0}}, {"active", true}, {"tag", "MovebleObject"}, {"look", "IdleLook"},
-                  {"face", "2"}, {"size", {1.0, 1.0, 1.0}}}));
+  EXPECT_EQ(level["tiles"][1], (json{{"pos", {0.0, 0.0, -3.0}},
+                                     {"active", true},
+                                     {"tag", "MovebleObject"},
+                                     {"look", "IdleLook"},
+                                     {"face", "2"},
+                                     {"size", {1.0, 1.0, 1.0}}}));
 }
 
 TEST(ScriptDump, ALevelWithoutABoardHasEmptyArrays) {
@@ -148,8 +152,9 @@ TEST(ScriptUi, ClickFiresOnlyAnInteractableButtonAndSlideMovesTheSlider) {
 }
 
 TEST(ScriptUi, ClickOnABackButtonLoadsTheScene) {
-  const Outcome run = runScript("load FixtureMenu\nexpect ui.Caption.text \"Fixture menu\"\nclick BACK\nframes 1\n"
-                            "expect scene \"FixtureBoard\"\n");
+  const Outcome run = runScript(
+      "load FixtureMenu\nexpect ui.Caption.text \"Fixture menu\"\nclick BACK\nframes 1\n"
+      "expect scene \"FixtureBoard\"\n");
   EXPECT_EQ(run.code, kExitOk) << run.err;
 }
 
@@ -182,7 +187,8 @@ TEST(ScriptExpect, MismatchReportsLinePathExpectedAndActualAndKeepsGoing) {
   EXPECT_NE(run.err.find("test.tess:2: expect scene: expected \"Elsewhere\", actual \"FixtureBoard\""),
             std::string::npos)
       << run.err;
-  EXPECT_NE(run.err.find("test.tess:4: expect ui.NOPE.active: expected true, actual (missing)"), std::string::npos)
+  EXPECT_NE(run.err.find("test.tess:4: expect ui.NOPE.active: expected true, actual (missing)"),
+            std::string::npos)
       << run.err;
   EXPECT_EQ(run.err.find("test.tess:3"), std::string::npos);
   EXPECT_EQ(run.dumps().size(), 1u);  // the run went on after the failures
@@ -240,7 +246,7 @@ TEST(ScriptErrors, ParseErrorsStopBeforeAnythingRuns) {
     EXPECT_EQ(run.code, kExitError);
     EXPECT_NE(run.err.find("test.tess:5: error: "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-    EXPECT_EQ(run.out, "");          // not even the lines before it ran
+    EXPECT_EQ(run.out, "");  // not even the lines before it ran
     EXPECT_EQ(r.world.frame(), 0u);
   }
 }
@@ -284,10 +290,11 @@ TEST(ScriptHooks, AfterStepRunsOncePerFrameAndCanStopTheRun) {
   std::ostringstream out, err;
   int steps = 0;
   Interpreter* self = nullptr;
-  Interpreter interpreter(world, out, err, {[&] {
-                                              if (++steps == 5) self->requestStop();
-                                            },
-                                            {}});
+  Interpreter interpreter(world, out, err,
+                          {[&] {
+                             if (++steps == 5) self->requestStop();
+                           },
+                           {}});
   self = &interpreter;
   std::istringstream in("load FixtureBoard\nframes 2\nframes 10\ndump\n");
   EXPECT_EQ(interpreter.run(in, "hooked"), kExitStopped);
@@ -310,8 +317,8 @@ TEST(ScriptPrefs, FileStoreKeepsWhatTheScriptSet) {
   std::filesystem::remove_all(dir);
   const auto path = dir / "prefs with space.json";
   // The last value is set after the last frame: it is saved when the run ends.
-  const Outcome run =
-      runScript("prefs file " + path.string() + "\nset-int UnlockEasyLevel3 1\nframes 1\nset-int EasyLevelNo 3\n");
+  const Outcome run = runScript("prefs file " + path.string() +
+                                "\nset-int UnlockEasyLevel3 1\nframes 1\nset-int EasyLevelNo 3\n");
   ASSERT_EQ(run.code, kExitOk) << run.err;
   engine::FilePrefs reread(path);
   EXPECT_EQ(reread.getInt("UnlockEasyLevel3"), 1);

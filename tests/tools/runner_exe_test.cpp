@@ -60,7 +60,8 @@ class RunnerExe : public ::testing::Test {
 };
 
 TEST_F(RunnerExe, RunsTheDragScriptFromTheSourceTree) {
-  const ExeRun r = run("--fixtures '" + std::string(TESS_SOURCE_DIR) + "/tests/tools/scripts/drag_onto_slot.tess'");
+  const ExeRun r =
+      run("--fixtures '" + std::string(TESS_SOURCE_DIR) + "/tests/tools/scripts/drag_onto_slot.tess'");
   EXPECT_EQ(r.code, kExitOk) << r.err;
   EXPECT_EQ(r.err, "");
 }
@@ -80,10 +81,12 @@ TEST_F(RunnerExe, ExitCodesSayWhatWentWrong) {
     const char* message;
   };
   const Case cases[] = {
-      {"load FixtureBoard\nexpect scene \"Other\"\n", kExitFailed, "bad.tess:2: expect scene: expected \"Other\""},
+      {"load FixtureBoard\nexpect scene \"Other\"\n", kExitFailed,
+       "bad.tess:2: expect scene: expected \"Other\""},
       {"load FixtureBoard\nteleport\ndump\n", kExitError, "bad.tess:2: error: unknown command 'teleport'"},
       {"load Nowhere\n", kExitError, "bad.tess:1: error: unknown scene 'Nowhere'"},
-      {"load FixtureBoard\ndrag Board/Ghost Board/Slot_0\ndump\n", kExitError, "bad.tess:2: error: no entity"},
+      {"load FixtureBoard\ndrag Board/Ghost Board/Slot_0\ndump\n", kExitError,
+       "bad.tess:2: error: no entity"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);

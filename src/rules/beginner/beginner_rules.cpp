@@ -11,7 +11,9 @@ namespace {
 using play::LevelObjectSet;
 
 // Null for a missing entry, so a short authored array is skipped rather than overrun.
-Entity* at(const std::vector<Entity*>& array, std::size_t i) { return i < array.size() ? array[i] : nullptr; }
+Entity* at(const std::vector<Entity*>& array, std::size_t i) {
+  return i < array.size() ? array[i] : nullptr;
+}
 
 bool onSlot(const LevelObjectSet& set, std::size_t tile, std::size_t slot) {
   Entity* t = at(set.MovebleObject, tile);

@@ -98,7 +98,8 @@ int generate(const std::vector<std::string>& args) {
     std::cerr << "tessarin-levels: level " << level << ": the board does not fit the grid\n";
     return 1;
   }
-  std::cout << "# tessarin-levels generate --level " << level << " --seed " << seed << " --pack " << pack << "\n"
+  std::cout << "# tessarin-levels generate --level " << level << " --seed " << seed << " --pack " << pack
+            << "\n"
             << *text;
   return 0;
 }

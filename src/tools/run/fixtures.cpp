@@ -57,7 +57,8 @@ class FixtureSnap : public ComponentOf<FixtureSnap> {
  private:
   void snap(Entity& other) {
     if (engine().pointer().held) return;
-    if (other.tag() == play::kTagBlank || other.tag() == play::kTagDummyCube) entity().setPosition(other.position());
+    if (other.tag() == play::kTagBlank || other.tag() == play::kTagDummyCube)
+      entity().setPosition(other.position());
   }
 };
 
@@ -117,7 +118,8 @@ void buildBoard(Engine& engine) {
   makeCamera(engine);
   Entity& board = engine.createEntity("Board");
   const Vec3 trays[] = {{-2.0f, 0.0f, -3.0f}, {0.0f, 0.0f, -3.0f}, {2.0f, 0.0f, -3.0f}};
-  for (int i = 0; i < 3; ++i) makeTarget(engine, &board, "Tray_" + std::to_string(i), trays[i], play::kTagDummyCube);
+  for (int i = 0; i < 3; ++i)
+    makeTarget(engine, &board, "Tray_" + std::to_string(i), trays[i], play::kTagDummyCube);
   makeTarget(engine, &board, "Slot_0", {0.0f, 0.0f, 1.0f}, play::kTagBlank);
   makeTile(engine, &board, "Fixed_0", "3", {-2.0f, 0.0f, 1.0f}, play::kTagStatic);
   // A bare spot with nothing to snap to: a tile dropped there shows how exactly it was carried.
@@ -185,10 +187,14 @@ std::vector<content::Board> fixtureBoards() {
   return {one, two};
 }
 
-void buildGameplay(Engine& engine) { content::buildGameplayScene(engine, play::Pack::Beginner, fixtureBoards()); }
+void buildGameplay(Engine& engine) {
+  content::buildGameplayScene(engine, play::Pack::Beginner, fixtureBoards());
+}
 
 // Where the fixture levels' BACK leads.
-void buildLevelSelect(Engine& engine) { engine.createEntity("Caption").add<TextLabel>().text = "Fixture levels"; }
+void buildLevelSelect(Engine& engine) {
+  engine.createEntity("Caption").add<TextLabel>().text = "Fixture levels";
+}
 
 }  // namespace
 

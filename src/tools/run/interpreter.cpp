@@ -121,7 +121,8 @@ const json* follow(const json& root, const std::vector<std::string>& steps, std:
     } else if (at->is_array()) {
       std::size_t index = 0;
       const auto result = std::from_chars(step.data(), step.data() + step.size(), index);
-      if (result.ec != std::errc() || result.ptr != step.data() + step.size() || index >= at->size()) return nullptr;
+      if (result.ec != std::errc() || result.ptr != step.data() + step.size() || index >= at->size())
+        return nullptr;
       at = &(*at)[index];
     } else {
       return nullptr;
@@ -144,7 +145,9 @@ std::vector<std::string> splitPath(const std::string& path) {
   return steps;
 }
 
-Vec2 xz(const Vec3& v) { return {v.x, v.z}; }
+Vec2 xz(const Vec3& v) {
+  return {v.x, v.z};
+}
 
 // Keys end up in JSON (dumps, the preferences file), which holds only valid UTF-8.
 bool validUtf8(const std::string& text) {
@@ -215,7 +218,8 @@ struct Interpreter::Impl {
     const Slider& slider = *e.get<Slider>();
     const ScreenRect r = slider.screenRect(world.screenWidth(), world.screenHeight());
     const float span = slider.maxValue - slider.minValue;
-    const float t = span == 0.0f ? 0.0f : glm::clamp((static_cast<float>(value) - slider.minValue) / span, 0.0f, 1.0f);
+    const float t =
+        span == 0.0f ? 0.0f : glm::clamp((static_cast<float>(value) - slider.minValue) / span, 0.0f, 1.0f);
     down({r.min.x + t * (r.max.x - r.min.x), r.centre().y});
     frame();
     up();
@@ -257,8 +261,9 @@ struct Interpreter::Impl {
       if (std::abs(glm::determinant(jacobian)) < 1e-12f) break;
       const Vec2 target = pointer + glm::inverse(jacobian) * error;
       last = now;
-      move(glm::clamp(target, Vec2{0.0f},
-                      Vec2{static_cast<float>(world.screenWidth()), static_cast<float>(world.screenHeight())}));
+      move(glm::clamp(
+          target, Vec2{0.0f},
+          Vec2{static_cast<float>(world.screenWidth()), static_cast<float>(world.screenHeight())}));
       frame();
     }
     up();
@@ -387,7 +392,8 @@ struct Interpreter::Impl {
     }
     if (command == "pointer-down" || command == "pointer-move") {
       arity(command, args, 2, 2, "X Y");
-      const Vec2 p{static_cast<float>(parseNumber(args[0], "X")), static_cast<float>(parseNumber(args[1], "Y"))};
+      const Vec2 p{static_cast<float>(parseNumber(args[0], "X")),
+                   static_cast<float>(parseNumber(args[1], "Y"))};
       if (command == "pointer-down") return [this, p] { down(p); };
       return [this, p] { move(p); };
     }
@@ -479,8 +485,12 @@ Interpreter::Interpreter(engine::World& world, std::ostream& out, std::ostream& 
 
 Interpreter::~Interpreter() = default;
 
-int Interpreter::run(std::istream& script, const std::string& sourceName) { return impl_->run(script, sourceName); }
+int Interpreter::run(std::istream& script, const std::string& sourceName) {
+  return impl_->run(script, sourceName);
+}
 
-void Interpreter::requestStop() { impl_->stopRequested = true; }
+void Interpreter::requestStop() {
+  impl_->stopRequested = true;
+}
 
 }  // namespace tess::script

@@ -28,7 +28,9 @@ void forEachEntity(engine::World& world, const std::function<void(Entity&)>& vis
   for (const auto& root : world.roots()) forEachEntity(*root, visit);
 }
 
-json vec3Json(const Vec3& v) { return json::array({floatJson(v.x), floatJson(v.y), floatJson(v.z)}); }
+json vec3Json(const Vec3& v) {
+  return json::array({floatJson(v.x), floatJson(v.y), floatJson(v.z)});
+}
 
 json uiJson(const Entity& entity) {
   json out = json::object();
@@ -156,7 +158,8 @@ Entity& resolveEntity(engine::World& world, const std::string& ref) {
     const std::string digits = ref.substr(colon + 1);
     std::size_t index = 0;
     const auto parsed = std::from_chars(digits.data(), digits.data() + digits.size(), index);
-    if (role == roles.end() || digits.empty() || parsed.ec != std::errc() || parsed.ptr != digits.data() + digits.size())
+    if (role == roles.end() || digits.empty() || parsed.ec != std::errc() ||
+        parsed.ptr != digits.data() + digits.size())
       throw ScriptError("unknown role '" + ref + "' (expected tile:I, slot:J, tray:J or fixed:J)");
     const play::LevelController* controller = findController(world);
     if (!controller)
@@ -168,8 +171,8 @@ Entity& resolveEntity(engine::World& world, const std::string& ref) {
                         " has no board");
     const std::vector<Entity*>& list = set->*(role->second);
     if (index >= list.size() || !list[index])
-      throw ScriptError("role '" + ref + "' is out of range: the current level has " + std::to_string(list.size()) +
-                        " " + role->first + " entries");
+      throw ScriptError("role '" + ref + "' is out of range: the current level has " +
+                        std::to_string(list.size()) + " " + role->first + " entries");
     return *list[index];
   }
   Entity* entity = world.findByPath(ref);
@@ -177,8 +180,8 @@ Entity& resolveEntity(engine::World& world, const std::string& ref) {
   return *entity;
 }
 
-Entity& findUiEntity(engine::World& world, const std::string& name, const std::function<bool(const Entity&)>& has,
-                     const char* kind) {
+Entity& findUiEntity(engine::World& world, const std::string& name,
+                     const std::function<bool(const Entity&)>& has, const char* kind) {
   Entity* found = nullptr;
   bool inactive = false;
   auto consider = [&](Entity& e) {

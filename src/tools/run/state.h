@@ -1,10 +1,9 @@
 #pragma once
 // The world's state as JSON, for `dump` and `expect`, and the names scripts use for entities.
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/world.h"
 
@@ -27,8 +26,8 @@ Entity& resolveEntity(engine::World& world, const std::string& ref);
 
 // The active entity named `name` (or at that path when it holds a '/') whose `has` holds, e.g.
 // one with a Slider. Throws ScriptError naming `kind` when there is none or it is inactive.
-Entity& findUiEntity(engine::World& world, const std::string& name, const std::function<bool(const Entity&)>& has,
-                     const char* kind);
+Entity& findUiEntity(engine::World& world, const std::string& name,
+                     const std::function<bool(const Entity&)>& has, const char* kind);
 
 // Single precision values printed as their shortest decimal form (0.3f dumps as 0.3).
 nlohmann::json floatJson(float value);

@@ -16,13 +16,13 @@ struct BoardCell {
 
 struct Board {
   int level = 0;
-  std::string setName;             // the level object set it fills: "Level_3", "Level_2_2"
-  std::vector<BoardCell> fixed;    // fixed tiles, in index order
-  std::vector<BoardCell> slots;    // slot i with the face of its home tile, movable tile i
-  std::vector<Vec3> trays;         // tray cells
-  std::vector<int> startTray;      // movable tile i starts on trays[startTray[i]]
+  std::string setName;                         // the level object set it fills: "Level_3", "Level_2_2"
+  std::vector<BoardCell> fixed;                // fixed tiles, in index order
+  std::vector<BoardCell> slots;                // slot i with the face of its home tile, movable tile i
+  std::vector<Vec3> trays;                     // tray cells
+  std::vector<int> startTray;                  // movable tile i starts on trays[startTray[i]]
   std::vector<std::array<Vec3, 5>> equations;  // five-cell runs (equation levels)
-  std::string sourceFile;          // where it was read from, for messages
+  std::string sourceFile;                      // where it was read from, for messages
   int sourceLine = 0;
 
   std::size_t tileCount() const { return slots.size(); }

@@ -25,7 +25,7 @@ struct BoardRow {
   int level = 0;
   int tileCount = 0;                     // movable tiles and slots
   std::vector<std::vector<int>> groups;  // interchangeable slots, 0-based
-  int minResult = 0;  // the least result an equation may have (equation rules need 1)
+  int minResult = 0;                     // the least result an equation may have (equation rules need 1)
 };
 
 std::vector<BoardRow> beginnerBoardRows();

@@ -27,7 +27,9 @@ BoardFile readBoardFile(const std::string& path);
 // one of "=", "+", "-", "*".
 bool isNumberFace(std::string_view face);
 bool isSignFace(std::string_view face);
-inline bool isValidFace(std::string_view face) { return isNumberFace(face) || isSignFace(face); }
+inline bool isValidFace(std::string_view face) {
+  return isNumberFace(face) || isSignFace(face);
+}
 
 struct GridCell {
   int column = 0;

@@ -13,9 +13,9 @@
 namespace tess::content {
 
 struct GenerateOptions {
-  int equations = 0;      // how many equations; 0 picks from the tile count
-  int maxNumber = 0;      // largest operand; 0 picks from the level's place in the pack
-  std::string operators;  // some of "+-*"; empty picks from the level's place in the pack
+  int equations = 0;           // how many equations; 0 picks from the tile count
+  int maxNumber = 0;           // largest operand; 0 picks from the level's place in the pack
+  std::string operators;       // some of "+-*"; empty picks from the level's place in the pack
   bool listEquations = false;  // write the runs out, as equation levels need
   int attempts = 4000;
 };
@@ -26,6 +26,7 @@ struct GeneratedBoard {
 };
 
 // `packLevels` is the number of levels of the pack, so difficulty rises through it.
-GeneratedBoard generateBoard(const BoardRow& row, int packLevels, std::uint64_t seed, const GenerateOptions& options = {});
+GeneratedBoard generateBoard(const BoardRow& row, int packLevels, std::uint64_t seed,
+                             const GenerateOptions& options = {});
 
 }  // namespace tess::content

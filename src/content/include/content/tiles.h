@@ -4,8 +4,8 @@
 // child 0 is its face text and children 1 to 4 its looks, named as the rules expect.
 #include <string>
 
-#include "platform/builtins.h"
 #include "content/geometry.h"
+#include "platform/builtins.h"
 #include "platform/engine.h"
 
 namespace tess::content {

@@ -95,8 +95,8 @@ class World final : public Engine {
   void registerScene(std::string name, SceneBuilder builder);
   bool hasScene(std::string_view name) const;
   void setPrefs(std::unique_ptr<PrefsStore> store);  // null restores an empty memory store
-  void setPlatform(PlatformServices* services);  // null restores the recording default
-  void setAudioSink(AudioSink* sink);            // null: sounds go nowhere
+  void setPlatform(PlatformServices* services);      // null restores the recording default
+  void setAudioSink(AudioSink* sink);                // null: sounds go nowhere
   void setScreenSize(int width, int height);
   // Pointer input for the next step (the backend or a script feeds it).
   void pointerDown(Vec2 position);

@@ -106,8 +106,9 @@ class UiElement : public Component {
   UiRect rect;
   ScreenRect screenRect(int screenWidth, int screenHeight) const {
     const float scale = static_cast<float>(screenHeight) / kUiReferenceHeight;
-    const Vec2 centre = rect.anchor * Vec2(static_cast<float>(screenWidth), static_cast<float>(screenHeight)) +
-                        rect.offset * scale;
+    const Vec2 centre =
+        rect.anchor * Vec2(static_cast<float>(screenWidth), static_cast<float>(screenHeight)) +
+        rect.offset * scale;
     const Vec2 half = rect.size * scale * 0.5f;
     return {centre - half, centre + half};
   }

@@ -75,13 +75,14 @@ class Engine {
   virtual void destroy(Entity* entity, float delaySeconds = 0.0f) = 0;
 
   // ---- time ----
-  virtual double time() const = 0;       // engine seconds since the world started
-  virtual float deltaTime() const = 0;   // this frame's elapsed seconds
+  virtual double time() const = 0;      // engine seconds since the world started
+  virtual float deltaTime() const = 0;  // this frame's elapsed seconds
   virtual std::uint64_t frame() const = 0;
 
   // ---- routines and delayed calls (owned by a component, dropped with it) ----
   virtual void startRoutine(Component& owner, Routine routine) = 0;
-  virtual void invoke(Component& owner, std::string method, float delaySeconds, std::function<void()> call) = 0;
+  virtual void invoke(Component& owner, std::string method, float delaySeconds,
+                      std::function<void()> call) = 0;
 
   // ---- input, camera, screen ----
   virtual const PointerState& pointer() const = 0;

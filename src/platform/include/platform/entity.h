@@ -101,6 +101,8 @@ class Entity {
   bool destroyPending_ = false;
 };
 
-inline Engine& Component::engine() const { return entity_->engine(); }
+inline Engine& Component::engine() const {
+  return entity_->engine();
+}
 
 }  // namespace tess

@@ -29,12 +29,12 @@ enum class Pack { Beginner, Easy, Normal };
 
 struct PackInfo {
   Pack pack = Pack::Beginner;
-  std::string name;             // "Beginner"
-  std::string gameplayScene;    // "Beginner"
-  std::string selectScene;      // "BeginnerPack"
-  std::string levelKey;         // "BeginnerLevelNo"
-  std::string unlockPrefix;     // "UnlockBeginnerLevel"
-  int levelCount = 0;           // 30, 30, 20
+  std::string name;                  // "Beginner"
+  std::string gameplayScene;         // "Beginner"
+  std::string selectScene;           // "BeginnerPack"
+  std::string levelKey;              // "BeginnerLevelNo"
+  std::string unlockPrefix;          // "UnlockBeginnerLevel"
+  int levelCount = 0;                // 30, 30, 20
   bool fixedLevelCountText = false;  // Normal writes " / 20" whatever Levels holds
   // Beginner and Easy: NEXT raises the stored level while it is below the number of Levels
   // entries; Normal: while it is below the fixed level count (at most 19).

@@ -16,7 +16,7 @@ class NormalLevelManager;
 
 class MoveWithMouse : public ComponentOf<MoveWithMouse> {
  public:
-  bool Move = false;           // held: from a press to the next release
+  bool Move = false;            // held: from a press to the next release
   Entity* PickSound = nullptr;  // template
 
   void onCreate() override;

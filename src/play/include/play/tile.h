@@ -52,6 +52,8 @@ inline void setColliderSize(Entity& tile, const Vec3& size) {
   if (auto* box = tile.get<BoxCollider>()) box->size = size;
 }
 
-inline bool samePlace(const Entity& a, const Entity& b) { return positionsEqual(a.position(), b.position()); }
+inline bool samePlace(const Entity& a, const Entity& b) {
+  return positionsEqual(a.position(), b.position());
+}
 
 }  // namespace tess::play
