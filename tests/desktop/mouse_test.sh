@@ -51,11 +51,20 @@ click() {
 }
 
 waitfor Music "the main menu never opened (its volumes are stored from its first frame)"
-sleep 12  # the title animation reveals PLAY when its last tile lands
-click $(at PLAY)
-sleep 1.5
-click $(at BEGINNER_PACK)
-waitfor UnlockBeginnerLevel1 "the Beginner level select never opened"
+# PLAY shows once the title animation's last tile lands, and a busy machine makes that late, so
+# keep trying: press PLAY, then BEGINNER_PACK a few times until the level select has opened (it
+# stores level 1's unlock key). A BEGINNER_PACK press that lands on the main menu does nothing.
+opened=no
+for attempt in 1 2 3 4 5 6 7 8; do
+  click $(at PLAY)
+  for press in 1 2 3 4 5 6 7 8; do
+    sleep 0.8
+    if grep -q '"UnlockBeginnerLevel1"' "$prefs" 2>/dev/null; then opened=yes; break 2; fi
+    click $(at BEGINNER_PACK)
+  done
+done
+[ "$opened" = yes ] || waitfor UnlockBeginnerLevel1 "the Beginner level select never opened"
+sleep 0.5
 click $(at LEVEL_1)
 waitfor BeginnerLevelNo "Beginner level 1 never started"
 sleep 1
@@ -67,12 +76,12 @@ sx=$1 sy=$2
 xdotool mousemove --window "$wid" "$tx" "$ty"
 sleep 0.2
 xdotool mousedown 1
-sleep 0.3
+sleep 0.5
 for i in 1 2 3 4 5 6 7 8; do
   xdotool mousemove --window "$wid" $((tx + (sx - tx) * i / 8)) $((ty + (sy - ty) * i / 8))
-  sleep 0.05
+  sleep 0.1
 done
-sleep 0.3
+sleep 0.5
 xdotool mouseup 1
 waitfor UnlockBeginnerLevel2 "the tile did not complete the level"
 
