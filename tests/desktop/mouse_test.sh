@@ -42,8 +42,6 @@ waitfor() {
   done
 }
 
-wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tessarin$' | head -n 1)
-[ -n "$wid" ] || fail "no window appeared"
 click() {
   xdotool mousemove --window "$wid" "$1" "$2"
   sleep 0.1
@@ -51,6 +49,10 @@ click() {
 }
 
 waitfor Music "the main menu never opened (its volumes are stored from its first frame)"
+# Looked up only now: the game may open its window a second time at start-up (without
+# multisampling on a software renderer), and the first one is gone by the main menu.
+wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tessarin$' | tail -n 1)
+[ -n "$wid" ] || fail "no window appeared"
 # PLAY shows once the title animation's last tile lands, and a busy machine makes that late, so
 # keep trying: press PLAY, then BEGINNER_PACK a few times until the level select has opened (it
 # stores level 1's unlock key). A BEGINNER_PACK press that lands on the main menu does nothing.
