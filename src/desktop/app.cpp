@@ -42,6 +42,11 @@ FrameStats summarizeFrames(const std::vector<double>& millis, int skip) {
   return stats;
 }
 
+double minFrameSeconds(bool vsync, int refreshHz) {
+  if (!vsync) return 1.0 / 60.0;
+  return 1.0 / (1.25 * static_cast<double>(refreshHz > 0 ? refreshHz : 60));
+}
+
 namespace {
 
 constexpr float kMaxFrameSeconds = 0.1f;  // a stall must not throw tiles across the board
@@ -67,18 +72,30 @@ class Window {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // Full screen starts at the desktop's size: without a window manager to honour the full-screen
+    // request (Xvfb) SDL would report the screen's size for a window that kept the smaller one.
+    int width = o.width, height = o.height;
+    SDL_DisplayMode desktop{};
+    if (o.fullscreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
+      width = desktop.w;
+      height = desktop.h;
+    }
     // Smooth edges where the driver offers them cheaply. A software rasteriser pays about three
     // times the frame for 4x multisampling, so there the window is made again without it.
     for (int samples : {4, 0}) {
       SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
       SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-      window_ = SDL_CreateWindow("Tessarin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
-                                 o.height, flags);
+      window_ =
+          SDL_CreateWindow("Tessarin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
       if (window_) context_ = SDL_GL_CreateContext(window_);
       if (context_) {
         std::string missing;
-        if (!gl::load(SDL_GL_GetProcAddress, missing))
+        if (!gl::load(SDL_GL_GetProcAddress, missing)) {
+          // The destructor does not run for a constructor that throws.
+          SDL_GL_DeleteContext(context_);
+          SDL_DestroyWindow(window_);
           throw std::runtime_error("OpenGL function " + missing + " is missing");
+        }
         if (samples == 0 || !softwareRenderer()) break;
         SDL_GL_DeleteContext(context_);
         context_ = nullptr;
@@ -88,8 +105,11 @@ class Window {
     }
     if (!context_)
       throw std::runtime_error(std::string("cannot open an OpenGL 3.3 window: ") + SDL_GetError());
+    // Leaving full screen (F11) returns to the size asked for.
+    if (o.fullscreen) SDL_SetWindowSize(window_, o.width, o.height);
     // Vsync where available; the frame limiter keeps the pace where it is not.
     if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+    vsync_ = SDL_GL_GetSwapInterval() != 0;
   }
   ~Window() {
     if (context_) SDL_GL_DeleteContext(context_);
@@ -109,10 +129,17 @@ class Window {
   // Drawable size in pixels, which differs from the window size on HiDPI screens.
   void drawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(window_, &w, &h); }
   void swap() { SDL_GL_SwapWindow(window_); }
+  bool vsync() const { return vsync_; }
+  int refreshHz() const {
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    return display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+  }
 
  private:
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
+  bool vsync_ = false;
 };
 
 class Game {
@@ -217,8 +244,11 @@ class Game {
   }
 
   void draw() {
-    renderer_->render(collectScene(world_, width_, height_), width_, height_, world_.time(),
-                      PointerView{input_.position(), input_.held()});
+    // A script owns the pointer, so buttons light up under its pointer, not the idle mouse.
+    const PointerView pointer = options_.scriptPath.empty()
+                                    ? PointerView{input_.position(), input_.held()}
+                                    : PointerView{world_.pointer().position, world_.pointer().held};
+    renderer_->render(collectScene(world_, width_, height_), width_, height_, world_.time(), pointer);
   }
 
   void play() {
@@ -231,8 +261,8 @@ class Game {
       world_.step(dt);
       present();
       // Our own limiter: vsync is not everywhere (not under Xvfb, for one).
-      const auto due = start + std::chrono::duration_cast<Clock::duration>(
-                                   std::chrono::duration<double>(kTargetFrameSeconds));
+      const auto due = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                                   minFrameSeconds(window_.vsync(), window_.refreshHz())));
       if (Clock::now() + std::chrono::milliseconds(2) < due)
         std::this_thread::sleep_until(due - std::chrono::milliseconds(1));
       while (Clock::now() < due) std::this_thread::yield();
@@ -305,6 +335,15 @@ class Game {
   bool screenSaverOff_ = false;
 };
 
+// Opened for real, so a file that is no font is reported like a missing one.
+bool fontOpens(const std::string& path) {
+  if (TTF_Init() != 0) return false;  // SDL_ttf counts its starts: this leaves it as it was
+  TTF_Font* font = TTF_OpenFont(path.c_str(), 16);
+  if (font) TTF_CloseFont(font);
+  TTF_Quit();
+  return font != nullptr;
+}
+
 }  // namespace
 
 int runGame(const Options& options) {
@@ -317,7 +356,7 @@ int runGame(const Options& options) {
   // A font named by the player that cannot be read is a bad option, reported before any window.
   const FontPaths fonts = resolveFonts(options.fontPath, std::getenv("TESSARIN_FONT"));
   for (const std::string& path : {fonts.regular, fonts.bold}) {
-    if (std::ifstream(path)) continue;
+    if (fontOpens(path)) continue;
     const char* env = std::getenv("TESSARIN_FONT");
     const bool chosen = !options.fontPath.empty() || (env && *env);
     std::cerr << "tessarin: cannot read font '" << path << "'"

@@ -35,7 +35,10 @@ MixerAudio::MixerAudio() {
   const std::string firstError = SDL_GetError();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);  // over SDL_AUDIODRIVER too
-  if (tryOpen()) {
+  const bool opened = tryOpen();
+  // Only this attempt: a later start of the audio (another mixer, a test) chooses afresh.
+  SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+  if (opened) {
     std::cerr << "tessarin: no audio device (" << firstError << "); playing silently\n";
     return;
   }

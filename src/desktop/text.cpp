@@ -7,6 +7,13 @@
 #include <stdexcept>
 
 namespace tess::desktop {
+namespace {
+
+// Every pixel size is a face of its own, holding a file handle and a glyph cache: a window
+// dragged through many heights would otherwise keep hundreds open. A frame uses a handful.
+constexpr std::size_t kMaxOpenFonts = 16;
+
+}  // namespace
 
 std::u32string decodeUtf8(const std::string& text) {
   std::u32string out;
@@ -66,17 +73,28 @@ GlyphAtlas::GlyphAtlas(const std::string& regularPath, const std::string& boldPa
 }
 
 GlyphAtlas::~GlyphAtlas() {
-  for (auto& [key, f] : fonts_) TTF_CloseFont(f);
+  for (auto& [key, f] : fonts_) TTF_CloseFont(f.font);
 }
 
 TTF_Font* GlyphAtlas::font(int pixelSize, bool bold) {
   auto it = fonts_.find({pixelSize, bold});
-  if (it != fonts_.end()) return it->second;
+  if (it != fonts_.end()) {
+    it->second.lastUse = ++useClock_;
+    return it->second.font;
+  }
   const std::string& path = paths_[bold ? 1 : 0];
   TTF_Font* f = TTF_OpenFont(path.c_str(), pixelSize);
   if (!f) throw std::runtime_error("cannot open font '" + path + "': " + TTF_GetError());
   TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-  fonts_[{pixelSize, bold}] = f;
+  // Glyphs already in the atlas stay usable: only new glyphs of a closed size reopen it.
+  if (fonts_.size() >= kMaxOpenFonts) {
+    auto oldest = std::min_element(fonts_.begin(), fonts_.end(), [](const auto& a, const auto& b) {
+      return a.second.lastUse < b.second.lastUse;
+    });
+    TTF_CloseFont(oldest->second.font);
+    fonts_.erase(oldest);
+  }
+  fonts_[{pixelSize, bold}] = OpenFont{f, ++useClock_};
   return f;
 }
 

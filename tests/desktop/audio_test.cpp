@@ -98,6 +98,8 @@ TEST_F(AudioTest, UnknownDriverFallsBackToSilence) {
   MixerAudio audio;
   EXPECT_TRUE(audio.open());
   EXPECT_EQ(audio.driver(), "dummy");
+  // The fallback was for this mixer only: the next start of the audio reads the setting again.
+  EXPECT_STREQ(SDL_GetHint(SDL_HINT_AUDIODRIVER), "no-such-driver");
   // Playing still works; nothing fails.
   engine::World world;
   world.setAudioSink(&audio);

@@ -73,5 +73,15 @@ TEST(FrameStats, LeavesOutWarmUpFrames) {
   EXPECT_EQ(summarizeFrames(ms, 50).counted, 0);
 }
 
+TEST(FrameLimiter, KeepsSixtyWithoutVsyncAndStaysClearOfTheRefreshWithIt) {
+  EXPECT_DOUBLE_EQ(minFrameSeconds(false, 144), 1.0 / 60.0);
+  for (int hz : {0, 60, 75, 144}) {
+    const double refresh = 1.0 / (hz > 0 ? hz : 60);
+    // Waiting as long as a refresh would add to what the swap already waited.
+    EXPECT_LT(minFrameSeconds(true, hz), 0.9 * refresh) << hz;
+    EXPECT_GT(minFrameSeconds(true, hz), 0.5 * refresh) << hz;  // a swap that does not wait is held back
+  }
+}
+
 }  // namespace
 }  // namespace tess::desktop

@@ -122,13 +122,25 @@ int main(int argc, char** argv) {
   }
   Image img;
   int channels = 0;
-  unsigned char* data = stbi_load(argv[1], &img.width, &img.height, &channels, 3);
+  unsigned char* data = stbi_load(argv[1], &img.width, &img.height, &channels, 4);
   if (!data) {
     std::cerr << "FAILED: cannot read screenshot " << argv[1] << "\n";
     return 1;
   }
-  img.rgb.assign(data, data + static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height) * 3);
+  // Every frame clears to an opaque colour, so a transparent pixel lies outside what GL drew: the
+  // window is smaller than the size the game renders for.
+  const std::size_t pixels = static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height);
+  std::size_t undrawn = 0;
+  for (std::size_t i = 0; i < pixels; ++i) {
+    undrawn += data[i * 4 + 3] != 255;
+    img.rgb.insert(img.rgb.end(), data + i * 4, data + i * 4 + 3);
+  }
   stbi_image_free(data);
+  if (undrawn > 0) {
+    std::cerr << "FAILED: " << undrawn << " of " << pixels << " pixels of the " << img.width << "x"
+              << img.height << " screenshot were never drawn\n";
+    return 1;
+  }
 
   tess::engine::World world;
   tess::content::registerGameScenes(world);

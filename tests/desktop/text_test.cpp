@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
 #include <stdexcept>
 
 #include "desktop/options.h"
@@ -63,6 +65,30 @@ TEST_F(AtlasTest, OverflowIsReportedAndResetStartsAfresh) {
   atlas.reset();
   EXPECT_FALSE(atlas.overflowed());
   EXPECT_EQ(atlas.layout("1", 20, true).quads.size(), 1u);
+}
+
+std::ptrdiff_t openFiles() {
+  return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
+}
+
+// Dragging the window's edge passes through a new pixel size for every text at every height.
+TEST_F(AtlasTest, ManyPixelSizesKeepFewFacesOpen) {
+  GlyphAtlas atlas(fonts.regular, fonts.bold, 1024);
+  const std::ptrdiff_t filesBefore = openFiles();
+  const auto first = atlas.layout("BACK", 12, true);
+  for (int px = 13; px < 70; ++px) {
+    atlas.layout("BACK", px, true);
+    atlas.layout("Music", px, false);
+  }
+  ASSERT_FALSE(atlas.overflowed());
+  EXPECT_LE(atlas.openFonts(), 16u);
+  EXPECT_LE(openFiles() - filesBefore, 16);
+  // A size whose face was closed since still lays out from the atlas as before.
+  const auto again = atlas.layout("BACK", 12, true);
+  ASSERT_EQ(again.quads.size(), first.quads.size());
+  EXPECT_EQ(again.quads[0].uvMin, first.quads[0].uvMin);
+  EXPECT_EQ(again.advance, first.advance);
+  EXPECT_EQ(again.ascent, first.ascent);
 }
 
 TEST_F(AtlasTest, MissingFontIsNamed) {

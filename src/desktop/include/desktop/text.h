@@ -47,6 +47,8 @@ class GlyphAtlas {
   // that overflowed may miss glyphs).
   bool overflowed() const { return overflowed_; }
   void reset();
+  // Faces held open, one per pixel size and weight (for tests).
+  std::size_t openFonts() const { return fonts_.size(); }
 
  private:
   struct Glyph {
@@ -60,7 +62,12 @@ class GlyphAtlas {
   bool place(int w, int h, int& x, int& y);
 
   std::string paths_[2];
-  std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+  struct OpenFont {
+    TTF_Font* font = nullptr;
+    std::uint64_t lastUse = 0;
+  };
+  std::map<std::pair<int, bool>, OpenFont> fonts_;
+  std::uint64_t useClock_ = 0;
   std::map<std::tuple<int, bool, char32_t>, Glyph> glyphs_;
   int side_;
   std::vector<std::uint8_t> pixels_;
