@@ -447,26 +447,9 @@ class Checker {
       occupy(board_.slots[i].position, {board_.slots[i].face, static_cast<int>(i)}, slotName(i));
     if (!ok) return false;
 
-    std::vector<BoardRun> found;
-    for (int pass = 0; pass < 2; ++pass) {
-      const bool across = pass == 0;
-      const int lines = across ? kGridRows : kGridColumns;
-      const int length = across ? kGridColumns : kGridRows;
-      for (int line = 0; line < lines; ++line) {
-        BoardRun current;
-        current.across = across;
-        for (int k = 0; k <= length; ++k) {
-          const int column = across ? k : line;
-          const int row = across ? line : k;
-          if (k < length && cells.count({column, row})) {
-            current.cells.push_back({column, row});
-            continue;
-          }
-          if (current.cells.size() >= 2) found.push_back(current);
-          current.cells.clear();
-        }
-      }
-    }
+    const std::vector<BoardRun> found = findRuns(kGridRows, [&cells](int column, int row) {
+      return cells.count({column, row}) > 0;
+    });
     for (const BoardRun& run : found)
       if (run.cells.size() != 5) {
         fail("the tiles and slots at " + describeRun(run) + " touch in a run of " +
@@ -620,6 +603,30 @@ std::vector<BoardRow> beginnerBoardRows() {
 std::optional<std::vector<BoardRow>> boardRowsForPack(std::string_view pack) {
   if (pack == "beginner") return beginnerBoardRows();
   return std::nullopt;
+}
+
+std::vector<BoardRun> findRuns(int rows, const std::function<bool(int column, int row)>& occupied) {
+  std::vector<BoardRun> found;
+  for (int pass = 0; pass < 2; ++pass) {
+    const bool across = pass == 0;
+    const int lines = across ? rows : kGridColumns;
+    const int length = across ? kGridColumns : rows;
+    for (int line = 0; line < lines; ++line) {
+      BoardRun current;
+      current.across = across;
+      for (int k = 0; k <= length; ++k) {
+        const int column = across ? k : line;
+        const int row = across ? line : k;
+        if (k < length && occupied(column, row)) {
+          current.cells.push_back({column, row});
+          continue;
+        }
+        if (current.cells.size() >= 2) found.push_back(current);
+        current.cells.clear();
+      }
+    }
+  }
+  return found;
 }
 
 bool equationWellFormed(const std::array<std::string, 5>& f) {

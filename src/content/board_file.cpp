@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <sstream>
 
 #include "content/geometry.h"
+#include "read_file.h"
 
 namespace tess::content {
 
@@ -324,20 +324,11 @@ BoardFile parseBoardFile(std::string_view text, const std::string& sourceName) {
 }
 
 BoardFile readBoardFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    BoardFile file;
-    file.errors.push_back(path + ": cannot be read");
-    return file;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    BoardFile file;
-    file.errors.push_back(path + ": cannot be read");
-    return file;
-  }
-  return parseBoardFile(text.str(), path);
+  const std::optional<std::string> text = readFile(path);
+  if (text) return parseBoardFile(*text, path);
+  BoardFile file;
+  file.errors.push_back(path + ": cannot be read");
+  return file;
 }
 
 std::optional<GridCell> gridCellAt(const Vec3& position) {

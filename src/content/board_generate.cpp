@@ -81,29 +81,14 @@ class Layout {
  private:
   // Every run of touching cells must be exactly one placed equation.
   bool runsAreEquations() const {
-    for (int pass = 0; pass < 2; ++pass) {
-      const bool across = pass == 0;
-      const int lines = across ? rows_ : kGridColumns;
-      const int length = across ? kGridColumns : rows_;
-      for (int line = 0; line < lines; ++line) {
-        int start = -1;
-        for (int k = 0; k <= length; ++k) {
-          const Key key = across ? Key{k, line} : Key{line, k};
-          const bool filled = k < length && owners_.count(key);
-          if (filled && start < 0) start = k;
-          if (filled || start < 0) continue;
-          const int size = k - start;
-          if (size >= 2) {
-            if (size != 5) return false;
-            const bool placed = std::any_of(placements_.begin(), placements_.end(), [&](const Placement& p) {
-              return p.across == across &&
-                     (across ? (p.row == line && p.column == start) : (p.column == line && p.row == start));
-            });
-            if (!placed) return false;
-          }
-          start = -1;
-        }
-      }
+    const auto occupied = [this](int column, int row) { return owners_.count({column, row}) > 0; };
+    for (const BoardRun& run : findRuns(rows_, occupied)) {
+      if (run.cells.size() != 5) return false;
+      const auto [column, row] = run.cells.front();
+      const bool placed = std::any_of(placements_.begin(), placements_.end(), [&](const Placement& p) {
+        return p.across == run.across && p.column == column && p.row == row;
+      });
+      if (!placed) return false;
     }
     return true;
   }

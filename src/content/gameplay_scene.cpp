@@ -5,9 +5,9 @@
 #include <string>
 
 #include "content/geometry.h"
+#include "content/sound_template.h"
 #include "content/tiles.h"
 #include "play/move_with_mouse.h"
-#include "play/sound_manager.h"
 #include "play/tile.h"
 #include "play/tile_contacts.h"
 #include "rules/beginner/beginner_rules.h"
@@ -28,15 +28,6 @@ play::LevelController& addController(Entity& entity, play::Pack pack) {
   auto& controller = entity.add<play::BeginnerLevelManager>();
   rules::registerBeginnerRules(controller);
   return controller;
-}
-
-Entity& soundTemplate(Engine& engine, const std::string& name, const std::string& clip) {
-  Entity& templ = engine.createTemplate(name);
-  auto& source = templ.add<AudioSource>();
-  source.clip = clip;
-  source.playOnCreate = true;
-  templ.add<play::SoundManager>();  // so the "Sound" volume applies to every copy
-  return templ;
 }
 
 // Handlers reach the controller through its entity id: a button never holds a stale pointer.

@@ -3,13 +3,14 @@
 #include <functional>
 #include <string>
 
+#include "content/sound_template.h"
 #include "content/tiles.h"
 #include "frontend/anim_manager.h"
 #include "frontend/background_sound.h"
 #include "frontend/level_packs_manager.h"
 #include "frontend/main_menu_manager.h"
 #include "frontend/pack_select_manager.h"
-#include "play/sound_manager.h"
+#include "play/level_controller.h"
 
 namespace tess::content {
 namespace {
@@ -52,12 +53,7 @@ void addMenuCamera(Engine& engine) {
 }
 
 Entity& clickTemplate(Engine& engine) {
-  Entity& templ = engine.createTemplate("ButtonClick");
-  auto& source = templ.add<AudioSource>();
-  source.clip = "click";
-  source.playOnCreate = true;
-  templ.add<play::SoundManager>();  // follows the stored sound-effect volume
-  return templ;
+  return soundTemplate(engine, "ButtonClick", "click");
 }
 
 Entity& makeLabel(Engine& engine, Entity* parent, const std::string& name, const std::string& text,
@@ -214,15 +210,18 @@ void buildLevelPacks(Engine& engine, const Settings& settings) {
 
 // ---- level-select menus ----
 
+// Headed with the pack's name, one level button per level of the pack.
 template <class Manager>
-void buildPackSelect(Engine& engine, const std::string& heading, int buttons, int columns) {
+void buildPackSelect(Engine& engine, play::Pack pack, int columns) {
+  const play::PackInfo& info = play::packInfo(pack);
+  const int buttons = info.levelCount;
   addMenuCamera(engine);
   Entity& menuEntity = engine.createEntity("Menu");
   auto& menu = menuEntity.add<Manager>();
   menu.ButtonClick = &clickTemplate(engine);
   const EntityId id = menuEntity.id();
 
-  makeLabel(engine, nullptr, "Heading", heading, kTitleRect, 48.0f);
+  makeLabel(engine, nullptr, "Heading", info.name, kTitleRect, 48.0f);
   // A centred grid, row by row from the top left.
   constexpr float kColumnPitch = 112.0f;
   constexpr float kRowPitch = 96.0f;
@@ -248,13 +247,13 @@ void registerMenuScenes(engine::World& world, const Settings& settings) {
   world.registerScene("MainMenu", [settings](Engine& engine) { buildMainMenu(engine, settings); });
   world.registerScene("LevelPacks", [settings](Engine& engine) { buildLevelPacks(engine, settings); });
   world.registerScene("BeginnerPack", [](Engine& engine) {
-    buildPackSelect<frontend::BeginnerPackManager>(engine, "Beginner", kBeginnerButtons, 6);
+    buildPackSelect<frontend::BeginnerPackManager>(engine, play::Pack::Beginner, 6);
   });
   world.registerScene("EasyPack", [](Engine& engine) {
-    buildPackSelect<frontend::EasyPackManager>(engine, "Easy", kEasyButtons, 6);
+    buildPackSelect<frontend::EasyPackManager>(engine, play::Pack::Easy, 6);
   });
   world.registerScene("NormalPack", [](Engine& engine) {
-    buildPackSelect<frontend::NormalPackManager>(engine, "Normal", kNormalButtons, 5);
+    buildPackSelect<frontend::NormalPackManager>(engine, play::Pack::Normal, 5);
   });
 }
 

@@ -1,9 +1,9 @@
 #include "content/settings.h"
 
 #include <algorithm>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "read_file.h"
 
 namespace tess::content {
 namespace {
@@ -131,12 +131,9 @@ SettingsLoad parseSettings(std::string_view json, std::string_view source) {
 }
 
 SettingsLoad loadSettings(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return rejected(file.string(), "cannot be read");
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return rejected(file.string(), "cannot be read");
-  return parseSettings(text.str(), file.string());
+  const std::optional<std::string> text = readFile(file);
+  if (!text) return rejected(file.string(), "cannot be read");
+  return parseSettings(*text, file.string());
 }
 
 }  // namespace tess::content

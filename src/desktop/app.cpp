@@ -26,6 +26,12 @@
 #include "script/interpreter.h"
 
 namespace tess::desktop {
+namespace {
+
+constexpr float kMaxFrameSeconds = 0.1f;  // a stall must not throw tiles across the board
+constexpr double kTargetFrameSeconds = 1.0 / 60.0;
+
+}  // namespace
 
 FrameStats summarizeFrames(const std::vector<double>& millis, int skip) {
   FrameStats stats;
@@ -43,14 +49,11 @@ FrameStats summarizeFrames(const std::vector<double>& millis, int skip) {
 }
 
 double minFrameSeconds(bool vsync, int refreshHz) {
-  if (!vsync) return 1.0 / 60.0;
+  if (!vsync) return kTargetFrameSeconds;
   return 1.0 / (1.25 * static_cast<double>(refreshHz > 0 ? refreshHz : 60));
 }
 
 namespace {
-
-constexpr float kMaxFrameSeconds = 0.1f;  // a stall must not throw tiles across the board
-constexpr double kTargetFrameSeconds = 1.0 / 60.0;
 
 struct SdlSession {
   SdlSession() = default;
@@ -144,8 +147,7 @@ class Window {
 
 class Game {
  public:
-  explicit Game(const Options& o) : options_(o), window_(o) {
-    const FontPaths fonts = resolveFonts(o.fontPath, std::getenv("TESSARIN_FONT"));
+  Game(const Options& o, const FontPaths& fonts) : options_(o), window_(o) {
     atlas_ = std::make_unique<GlyphAtlas>(fonts.regular, fonts.bold);
     renderer_ = std::make_unique<Renderer>(*atlas_);
     world_.setAudioSink(&audio_);
@@ -354,10 +356,10 @@ int runGame(const Options& options) {
   // A windowed puzzle has no reason to switch the desktop compositor off.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   // A font named by the player that cannot be read is a bad option, reported before any window.
-  const FontPaths fonts = resolveFonts(options.fontPath, std::getenv("TESSARIN_FONT"));
+  const char* env = std::getenv("TESSARIN_FONT");
+  const FontPaths fonts = resolveFonts(options.fontPath, env);
   for (const std::string& path : {fonts.regular, fonts.bold}) {
     if (fontOpens(path)) continue;
-    const char* env = std::getenv("TESSARIN_FONT");
     const bool chosen = !options.fontPath.empty() || (env && *env);
     std::cerr << "tessarin: cannot read font '" << path << "'"
               << (chosen ? "" : " (install fonts-dejavu-core, or choose one with --font)") << "\n";
@@ -373,7 +375,7 @@ int runGame(const Options& options) {
   }
   SdlSession session;
   try {
-    Game game(options);
+    Game game(options, fonts);
     return game.run();
   } catch (const std::exception& e) {
     std::cerr << "tessarin: " << e.what() << "\n";

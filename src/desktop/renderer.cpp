@@ -1,6 +1,7 @@
 #include "desktop/renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <sstream>
 #include <stdexcept>
@@ -163,6 +164,9 @@ const Vec3 kLight = glm::normalize(Vec3(0.3f, 1.0f, -0.5f));
 // Shadows fall on the board surface, the underside of resting tiles.
 constexpr float kGroundY = content::kRestHeight - content::kTileVisual.y * 0.5f;
 
+// The two triangles of a quad whose corners are given in order around it.
+constexpr int kQuadOrder[6] = {0, 1, 2, 0, 2, 3};
+
 void push(std::vector<float>& out, std::initializer_list<float> values) {
   out.insert(out.end(), values);
 }
@@ -172,11 +176,10 @@ void solidVertex(std::vector<float>& out, const Vec3& p, const Vec3& n, const Ve
   push(out, {p.x, p.y, p.z, n.x, n.y, n.z, c.r, c.g, c.b, c.a, face.x, face.y, face.z, face.w, mode});
 }
 
-// Two triangles of a quad a-b-c-d (in order around it) with per-corner face coordinates.
+// A quad a-b-c-d (in order around it) with per-corner face coordinates.
 void solidQuad(std::vector<float>& out, const Vec3 p[4], const Vec3& n, const Vec4& c, const Vec2 f[4],
                Vec2 half, float mode) {
-  const int order[6] = {0, 1, 2, 0, 2, 3};
-  for (int i : order) solidVertex(out, p[i], n, c, Vec4(f[i], half), mode);
+  for (int i : kQuadOrder) solidVertex(out, p[i], n, c, Vec4(f[i], half), mode);
 }
 
 void addBox(std::vector<float>& out, const SolidItem& s) {
@@ -255,8 +258,7 @@ void addPattern(std::vector<float>& out, const SolidItem& s, const CameraFrame& 
         const Vec3 p[4] = {at(c + Vec2(-d, -d)), at(c + Vec2(d, -d)), at(c + Vec2(d, d)),
                            at(c + Vec2(-d, d))};
         const Vec2 f[4] = {{-d, -d}, {d, -d}, {d, d}, {-d, d}};
-        const int order[6] = {0, 1, 2, 0, 2, 3};
-        for (int k : order) solidVertex(out, p[k], n, ink, Vec4(f[k], d, 0.0f), 3.0f);
+        solidQuad(out, p, n, ink, f, Vec2(d, 0.0f), 3.0f);
       }
       break;
     case Pattern::None:
@@ -301,9 +303,14 @@ void uiBox(std::vector<float>& out, Vec2 centre, Vec2 half, float radius, const 
   const float pad = mode == 2.0f ? radius + 1.0f : 1.0f;
   const Vec2 e = half + Vec2(pad);
   const Vec2 corners[4] = {{-e.x, -e.y}, {e.x, -e.y}, {e.x, e.y}, {-e.x, e.y}};
-  const int order[6] = {0, 1, 2, 0, 2, 3};
-  for (int k : order)
+  for (int k : kQuadOrder)
     uiVertex(out, centre + corners[k], colour, Vec2(0.0f), corners[k], half, Vec2(radius, mode));
+}
+
+// Texture coordinates of a glyph quad's corners, in the order (min, min), (max, min), (max, max),
+// (min, max) of its pixel coordinates.
+std::array<Vec2, 4> glyphUvs(const GlyphAtlas::Quad& q) {
+  return {{{q.uvMin.x, q.uvMax.y}, {q.uvMax.x, q.uvMax.y}, {q.uvMax.x, q.uvMin.y}, {q.uvMin.x, q.uvMin.y}}};
 }
 
 Vec4 scaled(const Vec4& c, float k) {
@@ -345,20 +352,19 @@ Renderer::~Renderer() {
 void Renderer::buildSolids(const SceneFrame& frame) {
   auto& out = solids_.data;
   out.clear();
-  for (const auto& s : frame.solids)
-    if (s.shape == Shape::Plate) {
-      addBox(out, s);
-      addPattern(out, s, frame.camera);
-    }
+  auto addShape = [&](Shape shape) {
+    for (const auto& s : frame.solids)
+      if (s.shape == shape) {
+        addBox(out, s);
+        addPattern(out, s, frame.camera);
+      }
+  };
+  addShape(Shape::Plate);
   plateEnd_ = out.size() / kSolidStride;
   for (const auto& s : frame.solids)
     if (s.shape == Shape::Box) addShadow(out, s, frame.camera);
   shadowEnd_ = out.size() / kSolidStride;
-  for (const auto& s : frame.solids)
-    if (s.shape == Shape::Box) {
-      addBox(out, s);
-      addPattern(out, s, frame.camera);
-    }
+  addShape(Shape::Box);
 }
 
 void Renderer::buildFaces(const SceneFrame& frame) {
@@ -378,9 +384,8 @@ void Renderer::buildFaces(const SceneFrame& frame) {
     for (const auto& q : line.quads) {
       const Vec3 p[4] = {at(q.min.x, q.min.y), at(q.max.x, q.min.y), at(q.max.x, q.max.y),
                          at(q.min.x, q.max.y)};
-      const Vec2 uv[4] = {
-          {q.uvMin.x, q.uvMax.y}, {q.uvMax.x, q.uvMax.y}, {q.uvMax.x, q.uvMin.y}, {q.uvMin.x, q.uvMin.y}};
-      for (int i : {0, 1, 2, 0, 2, 3}) texturedVertex(out, p[i], uv[i], f.colour);
+      const auto uv = glyphUvs(q);
+      for (int i : kQuadOrder) texturedVertex(out, p[i], uv[i], f.colour);
     }
   }
   faceEnd_ = out.size() / kTexturedStride;
@@ -402,7 +407,7 @@ void Renderer::buildParticles(const SceneFrame& frame, double time) {
     const Vec3 r = frame.camera.right * (p.size * 0.5f), u = frame.camera.up * (p.size * 0.5f);
     const Vec3 c[4] = {p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u};
     const Vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (int i : {0, 1, 2, 0, 2, 3}) texturedVertex(out, c[i], uv[i], p.colour);
+    for (int i : kQuadOrder) texturedVertex(out, c[i], uv[i], p.colour);
   }
 }
 
@@ -440,10 +445,8 @@ void Renderer::buildUi(const SceneFrame& frame, const PointerView& pointer) {
                            {left + q.max.x, baseline + q.min.y},
                            {left + q.max.x, baseline + q.max.y},
                            {left + q.min.x, baseline + q.max.y}};
-        const Vec2 uv[4] = {
-            {q.uvMin.x, q.uvMax.y}, {q.uvMax.x, q.uvMax.y}, {q.uvMax.x, q.uvMin.y}, {q.uvMin.x, q.uvMin.y}};
-        for (int k : {0, 1, 2, 0, 2, 3})
-          uiVertex(out, p[k], colour, uv[k], Vec2(0.0f), Vec2(0.0f), Vec2(0.0f, 1.0f));
+        const auto uv = glyphUvs(q);
+        for (int k : kQuadOrder) uiVertex(out, p[k], colour, uv[k], Vec2(0.0f), Vec2(0.0f), Vec2(0.0f, 1.0f));
       }
     }
   };
@@ -519,7 +522,8 @@ void Renderer::render(const SceneFrame& frame, int width, int height, double tim
   }
 
   gl::Viewport(0, 0, width, height);
-  const Vec4 clear = frame.camera.valid ? frame.camera.clearColour : Vec4(0.12f, 0.13f, 0.17f, 1.0f);
+  // A frame without a camera keeps CameraFrame's default clear colour.
+  const Vec4 clear = frame.camera.clearColour;
   gl::ClearColor(clear.r, clear.g, clear.b, 1.0f);
   gl::DepthMask(GL_TRUE);
   gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

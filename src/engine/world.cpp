@@ -336,21 +336,20 @@ struct World::Impl {
   }
 
   void physics() {
-    forEachLiveEntity([&](Entity& e) {
-      if (auto* body = e.get<FallingBody>()) fall(e, *body);
-    });
-
     struct Box {
       Entity* entity;
       Aabb box;
       bool body;
     };
+    // One walk: a fall moves only the body's own subtree, which the walk reaches after it, so
+    // every box is measured where this step leaves it.
     std::vector<Box> boxes;
     forEachLiveEntity([&](Entity& e) {
-      const bool body = e.get<FallingBody>() != nullptr;
+      auto* body = e.get<FallingBody>();
+      if (body) fall(e, *body);
       for (const auto& c : e.components())
         if (const auto* collider = dynamic_cast<const BoxCollider*>(c.get()))
-          boxes.push_back({&e, worldBox(e, *collider), body});
+          boxes.push_back({&e, worldBox(e, *collider), body != nullptr});
     });
 
     std::set<Pair> now;
@@ -443,8 +442,9 @@ struct World::Impl {
 
   Entity* pressTarget() const { return pressEntity ? find(pressEntity) : nullptr; }
 
-  void followSlider() {
-    if (auto* slider = dynamic_cast<Slider*>(pressElement); slider && pressTarget() && live(*pressTarget()))
+  // A pressed slider follows the pointer while its entity stays live.
+  void followSlider(Entity& e, UiElement* element) const {
+    if (auto* slider = dynamic_cast<Slider*>(element); slider && live(e))
       slider->value = slider->valueAt(pointer.position.x, slider->screenRect(screenWidth, screenHeight));
   }
 
@@ -454,14 +454,14 @@ struct World::Impl {
     pressElement = element;
     if (!entity) return;
     callComponents(*entity, [](Component& c) { c.onPointerPress(); });
-    followSlider();
+    followSlider(*entity, element);
   }
 
   void drag() {
     Entity* e = pressTarget();
     if (!e || !live(*e)) return;
     callComponents(*e, [](Component& c) { c.onPointerDrag(); });
-    followSlider();
+    followSlider(*e, pressElement);
   }
 
   void release() {
@@ -470,8 +470,7 @@ struct World::Impl {
     pressEntity = 0;
     pressElement = nullptr;
     if (!e || !live(*e)) return;
-    if (auto* slider = dynamic_cast<Slider*>(element))
-      slider->value = slider->valueAt(pointer.position.x, slider->screenRect(screenWidth, screenHeight));
+    followSlider(*e, element);
     callComponents(*e, [](Component& c) { c.onPointerRelease(); });
     auto* button = dynamic_cast<Button*>(element);
     if (button && live(*e) && button->interactable && button->onClick &&
@@ -619,14 +618,7 @@ const std::string& World::pendingScene() const {
 }
 
 const Camera* World::mainCamera() const {
-  const Camera* found = nullptr;
-  visitComponents(
-      [&](Component& c) {
-        found = dynamic_cast<const Camera*>(&c);
-        return found == nullptr;
-      },
-      true);
-  return found;
+  return findComponent<Camera>();
 }
 
 const std::map<std::string, int>& World::spawnedSounds() const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
+#include <optional>
 
 namespace tess {
 
@@ -19,16 +20,15 @@ glm::mat4 Entity::worldMatrix() const {
 namespace {
 
 // Boards hang under parents that only translate (usually not even that), and the rules ask for
-// positions many times a frame: such a chain is a sum of offsets, with no matrix to build.
-bool onlyTranslates(const Entity* e) {
-  for (; e; e = e->parent())
-    if (e->localRotation() != Quat(1.0f, 0.0f, 0.0f, 0.0f) || e->localScale() != Vec3(1.0f)) return false;
-  return true;
-}
-
-Vec3 ancestorOffset(const Entity* e) {
+// positions many times a frame: such a chain is a sum of offsets, with no matrix to build. Null
+// when some ancestor rotates or scales.
+std::optional<Vec3> translationOnly(const Entity* e) {
   Vec3 offset(0.0f);
-  for (; e; e = e->parent()) offset += e->localPosition();
+  for (; e; e = e->parent()) {
+    if (e->localRotation() != Quat(1.0f, 0.0f, 0.0f, 0.0f) || e->localScale() != Vec3(1.0f))
+      return std::nullopt;
+    offset += e->localPosition();
+  }
   return offset;
 }
 
@@ -36,7 +36,7 @@ Vec3 ancestorOffset(const Entity* e) {
 
 Vec3 Entity::position() const {
   if (!parent_) return localPosition_;
-  if (onlyTranslates(parent_)) return localPosition_ + ancestorOffset(parent_);
+  if (const auto offset = translationOnly(parent_)) return localPosition_ + *offset;
   return Vec3(parent_->worldMatrix() * glm::vec4(localPosition_, 1.0f));
 }
 
@@ -45,8 +45,8 @@ void Entity::setPosition(const Vec3& world) {
     localPosition_ = world;
     return;
   }
-  if (onlyTranslates(parent_)) {
-    localPosition_ = world - ancestorOffset(parent_);
+  if (const auto offset = translationOnly(parent_)) {
+    localPosition_ = world - *offset;
     return;
   }
   localPosition_ = Vec3(glm::inverse(parent_->worldMatrix()) * glm::vec4(world, 1.0f));

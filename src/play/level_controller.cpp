@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "play/tile.h"
+#include "play/tile_contacts.h"
 
 namespace tess::play {
 
@@ -56,9 +57,7 @@ void LevelController::update() {
     LevelNoText->text = std::to_string(shown) + " / " + count;
   }
 
-  const PointerState& pointer = engine().pointer();
-  if (pointer.wentDown) IsPress = true;
-  if (pointer.wentUp) IsPress = false;
+  updatePressFlag(IsPress, *this);
 
   // The stored level is read afresh for every root: it is never cached.
   for (std::size_t i = 0; i < Levels.size(); ++i)

@@ -33,10 +33,7 @@ void MoveWithMouse::onPointerPress() {
   const Vec2 m = engine().pointer().position;
   const Vec3 w = engine().screenToWorld(Vec3(m.x, m.y - static_cast<float>(ScrnHeight), screenPoint.z));
   offset = p - w;
-  setChildActive(entity(), kIdleLook, false);
-  setChildActive(entity(), kRightLook, false);
-  setChildActive(entity(), kWrongLook, false);
-  setChildActive(entity(), kMovedLook, true);
+  showOnly(entity(), kMovedLook);
   if (PickSound) spawnOneShot(engine(), *PickSound, entity(), 1.0f);
 }
 

@@ -45,6 +45,14 @@ void soundScene(Engine& e) {
   c.playOnCreate = true;
 }
 
+// Loads the sound scene with `audio` as the world's sink and runs its first frame.
+void playSoundScene(engine::World& world, MixerAudio& audio) {
+  world.setAudioSink(&audio);
+  world.registerScene("S", soundScene);
+  world.loadScene("S");
+  world.step(1.0f / 60.0f);
+}
+
 class AudioTest : public ::testing::Test {
  protected:
   void SetUp() override { setenv("SDL_AUDIODRIVER", "dummy", 1); }
@@ -55,10 +63,7 @@ TEST_F(AudioTest, MusicLoopsOnItsOwnChannelAndFollowsItsVolume) {
   MixerAudio audio;
   ASSERT_TRUE(audio.open());
   engine::World world;
-  world.setAudioSink(&audio);
-  world.registerScene("S", soundScene);
-  world.loadScene("S");
-  world.step(1.0f / 60.0f);
+  playSoundScene(world, audio);
   Entity* music = world.findByPath("Music");
   ASSERT_NE(music, nullptr);
   ASSERT_TRUE(audio.isPlaying(music->id()));
@@ -78,10 +83,7 @@ TEST_F(AudioTest, MusicLoopsOnItsOwnChannelAndFollowsItsVolume) {
 TEST_F(AudioTest, DestroyedSourcesStop) {
   MixerAudio audio;
   engine::World world;
-  world.setAudioSink(&audio);
-  world.registerScene("S", soundScene);
-  world.loadScene("S");
-  world.step(1.0f / 60.0f);
+  playSoundScene(world, audio);
   Entity* click = world.findByPath("Click");
   const EntityId id = click->id();
   const int channel = audio.channelOf(id);
@@ -102,10 +104,7 @@ TEST_F(AudioTest, UnknownDriverFallsBackToSilence) {
   EXPECT_STREQ(SDL_GetHint(SDL_HINT_AUDIODRIVER), "no-such-driver");
   // Playing still works; nothing fails.
   engine::World world;
-  world.setAudioSink(&audio);
-  world.registerScene("S", soundScene);
-  world.loadScene("S");
-  world.step(1.0f / 60.0f);
+  playSoundScene(world, audio);
   EXPECT_EQ(audio.playing(), 2u);
 }
 
@@ -133,10 +132,7 @@ TEST_F(AudioTest, ASourceReallySoundsInTheMix) {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     EXPECT_FALSE(anySound(file)) << "silence before anything plays";
     engine::World world;
-    world.setAudioSink(&audio);
-    world.registerScene("S", soundScene);
-    world.loadScene("S");
-    world.step(1.0f / 60.0f);
+    playSoundScene(world, audio);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
   EXPECT_TRUE(anySound(file));

@@ -6,7 +6,6 @@
 
 #include "content/geometry.h"
 #include "content/tiles.h"
-#include "demo_scene.h"
 #include "engine/world.h"
 
 namespace tess::desktop {
@@ -122,17 +121,18 @@ TEST(SceneView, FacesShowTimesAndMinusSigns) {
   EXPECT_EQ(displayFace("+"), "+");
 }
 
-TEST(SceneView, DemoSceneShowsEveryLook) {
-  engine::World world;
-  world.loadScene(registerDemoScene(world));
-  world.step(1.0f / 60.0f);
-  const SceneFrame f = collectScene(world, 1280, 720);
-  ASSERT_TRUE(f.camera.valid);
+TEST_F(SceneViewTest, EveryLookDrawsItsOwnPattern) {
+  Entity* tile = world.resolve(tileId);
+  ASSERT_NE(tile, nullptr);
   std::set<Pattern> patterns;
-  for (const auto& s : f.solids) patterns.insert(s.pattern);
+  for (std::size_t look = 1; look <= 4; ++look) {
+    for (std::size_t k = 1; k <= 4; ++k) tile->child(k).setActive(k == look);
+    const SceneFrame f = collectScene(world, 1280, 720);
+    ASSERT_EQ(f.solids.size(), 2u) << look;
+    ASSERT_EQ(f.faces.size(), 1u) << look;
+    patterns.insert(f.solids[0].pattern);
+  }
   EXPECT_EQ(patterns, (std::set<Pattern>{Pattern::None, Pattern::Tick, Pattern::Cross, Pattern::Outline}));
-  EXPECT_FALSE(f.faces.empty());
-  EXPECT_FALSE(f.ui.empty());
 }
 
 }  // namespace

@@ -5,13 +5,13 @@
 
 #include "content/board.h"
 #include "content/gameplay_scene.h"
+#include "content/tiles.h"
 #include "play/level_controller.h"
 #include "play/tile.h"
 
 namespace tess::script {
 namespace {
 
-constexpr float kHover = 0.6f;
 constexpr Vec3 kTargetBox{0.3f, 0.2f, 0.3f};
 
 // Stand-in for the game's drag: the same ride above the pointer (measured with the pointer
@@ -36,7 +36,7 @@ class FixtureDrag : public ComponentOf<FixtureDrag> {
   void lateUpdate() override {
     if (!held_) return;
     Vec3 p = entity().position();
-    p.y = kHover;
+    p.y = content::kHoverHeight;
     entity().setPosition(p);
   }
 
@@ -72,30 +72,18 @@ Entity& makeCamera(Engine& engine) {
   return camera;
 }
 
-// A tile as the game's rules expect it: child 0 the face, children 1-4 the looks.
+// A tile as the game's rules expect it (child 0 the face, children 1-4 the looks), with a collider.
 Entity& makeTile(Engine& engine, Entity* parent, const std::string& name, const std::string& face, Vec3 at,
                  const std::string& tag) {
-  Entity& tile = engine.createEntity(name, parent);
-  tile.setPosition(at);
-  tile.setTag(tag);
-  engine.createEntity("Face", &tile).add<FaceText>().text = face;
-  const char* looks[] = {"IdleLook", "RightLook", "WrongLook", "MovedLook"};
-  for (int i = 0; i < 4; ++i) {
-    Entity& look = engine.createEntity(looks[i], &tile);
-    look.add<Visual>();
-    look.setActive(i == 0);
-  }
+  Entity& tile = content::makeTile(engine, parent, name, face, at, tag);
   tile.add<BoxCollider>().size = Vec3{1.0f};
   return tile;
 }
 
-Entity& makeTarget(Engine& engine, Entity* parent, const std::string& name, Vec3 at, const std::string& tag) {
-  Entity& target = engine.createEntity(name, parent);
-  target.setPosition(at);
-  target.setTag(tag);
+Entity& makeTarget(Engine& engine, Entity* parent, const std::string& name, Vec3 at, const std::string& tag,
+                   const Vec4& colour) {
+  Entity& target = content::makePlate(engine, parent, name, at, tag, colour);
   target.add<BoxCollider>().size = kTargetBox;
-  auto& plate = target.add<Visual>();
-  plate.shape = Shape::Plate;
   return target;
 }
 
@@ -119,8 +107,9 @@ void buildBoard(Engine& engine) {
   Entity& board = engine.createEntity("Board");
   const Vec3 trays[] = {{-2.0f, 0.0f, -3.0f}, {0.0f, 0.0f, -3.0f}, {2.0f, 0.0f, -3.0f}};
   for (int i = 0; i < 3; ++i)
-    makeTarget(engine, &board, "Tray_" + std::to_string(i), trays[i], play::kTagDummyCube);
-  makeTarget(engine, &board, "Slot_0", {0.0f, 0.0f, 1.0f}, play::kTagBlank);
+    makeTarget(engine, &board, "Tray_" + std::to_string(i), trays[i], play::kTagDummyCube,
+               content::kTrayColour);
+  makeTarget(engine, &board, "Slot_0", {0.0f, 0.0f, 1.0f}, play::kTagBlank, content::kSlotColour);
   makeTile(engine, &board, "Fixed_0", "3", {-2.0f, 0.0f, 1.0f}, play::kTagStatic);
   // A bare spot with nothing to snap to: a tile dropped there shows how exactly it was carried.
   engine.createEntity("Spot", &board).setPosition({2.5f, 0.0f, -0.5f});

@@ -200,16 +200,19 @@ struct Interpreter::Impl {
     world.pointerMove(p);
   }
   void up() { world.pointerUp(); }
+  // A press in one frame and its release in the next, as a player's click.
+  void tap(Vec2 p) {
+    down(p);
+    frame();
+    up();
+    frame();
+  }
 
   // ---- commands ----
   void click(const std::string& name) {
     Entity& e = findUiEntity(
         world, name, [](const Entity& x) { return x.get<UiElement>() != nullptr; }, "UI element");
-    const ScreenRect r = e.get<UiElement>()->screenRect(world.screenWidth(), world.screenHeight());
-    down(r.centre());
-    frame();
-    up();
-    frame();
+    tap(e.get<UiElement>()->screenRect(world.screenWidth(), world.screenHeight()).centre());
   }
 
   void slide(const std::string& name, double value) {
@@ -220,10 +223,7 @@ struct Interpreter::Impl {
     const float span = slider.maxValue - slider.minValue;
     const float t =
         span == 0.0f ? 0.0f : glm::clamp((static_cast<float>(value) - slider.minValue) / span, 0.0f, 1.0f);
-    down({r.min.x + t * (r.max.x - r.min.x), r.centre().y});
-    frame();
-    up();
-    frame();
+    tap({r.min.x + t * (r.max.x - r.min.x), r.centre().y});
   }
 
   // Picks FROM up where it is drawn, carries it over TO and lets go. The tile rides some height

@@ -11,6 +11,7 @@
 //  - the puzzle has one solution up to swapping equal faces; the tray does not give it away.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,10 @@ struct BoardRun {
   std::vector<std::array<int, 2>> cells;  // (column, row), in reading order
   bool across = true;
 };
+
+// The maximal runs of a grid `rows` high and kGridColumns wide: every across run, line by line,
+// then every down run. `occupied(column, row)` says which cells hold a tile or slot.
+std::vector<BoardRun> findRuns(int rows, const std::function<bool(int column, int row)>& occupied);
 
 // "5", "+", "3", "=", "8" -> true when the run reads number, sign, number, sign, number with
 // exactly one "=" and states a true integer equation ("a op b = c" or "c = a op b") whose

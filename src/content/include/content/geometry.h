@@ -6,15 +6,17 @@
 // can never overlap two snap targets at once: neighbouring centres are one pitch apart, and
 // a loose tile (1 wide) plus a target (kTargetSize wide) is exactly one pitch.
 #include "platform/math.h"
+#include "play/tile.h"
 
 namespace tess::content {
 
 inline constexpr float kPitch = 1.3f;
-inline constexpr float kRestHeight = 0.0f;   // centre height of tiles, slots and tray cells
-inline constexpr float kHoverHeight = 0.6f;  // a held tile rides at this height
+inline constexpr float kRestHeight = 0.0f;                 // centre height of tiles, slots and tray cells
+inline constexpr float kHoverHeight = play::kHoverHeight;  // a held tile rides at this height
 
-inline constexpr Vec3 kLooseTileCollider{1.0f, 1.0f, 1.0f};
-inline constexpr Vec3 kPlacedTileCollider{0.5f, 1.0f, 0.5f};
+// The sizes the rules give a tile's collider, so the checker proves what play will do.
+inline constexpr Vec3 kLooseTileCollider = play::kLooseSize;
+inline constexpr Vec3 kPlacedTileCollider = play::kPlacedSize;
 inline constexpr Vec3 kFixedTileCollider{1.0f, 1.0f, 1.0f};
 inline constexpr float kTargetSize = 0.3f;  // slot and tray-cell colliders, x and z
 // Thin, so a tile hovering at kHoverHeight (its bottom at 0.1) clears every target by a margin
@@ -24,11 +26,12 @@ inline constexpr Vec3 kTargetCollider{kTargetSize, 0.1f, kTargetSize};
 inline constexpr Vec3 kTileVisual{1.0f, 0.36f, 1.0f};
 inline constexpr Vec3 kTargetVisual{1.08f, 0.06f, 1.08f};
 
-// The board area: every tray cell, slot and resting tile lies inside it.
-inline constexpr float kBoardMinX = -7.5f;
-inline constexpr float kBoardMaxX = 7.5f;
-inline constexpr float kBoardMinZ = -4.5f;
-inline constexpr float kBoardMaxZ = 3.5f;
+// The board area: every tray cell, slot and resting tile lies inside it. It is the area outside
+// which a let-go tile returns to the tray.
+inline constexpr float kBoardMinX = play::kAreaMinX;
+inline constexpr float kBoardMaxX = play::kAreaMaxX;
+inline constexpr float kBoardMinZ = play::kAreaMinZ;
+inline constexpr float kBoardMaxZ = play::kAreaMaxZ;
 
 // Grid cell (column, row) to world. Column 0 / row 0 is the top-left cell, as the player sees it,
 // of an 11 x 6 grid inside the board area; the bottom row (row 5) is where the tray usually sits.

@@ -25,11 +25,6 @@ inline constexpr float kDefaultSoundVolume = 0.9f;
 // The title tiles read "7 + 8 = 15", one face per tile.
 inline constexpr std::array<std::string_view, 6> kTitleFaces = {"7", "+", "8", "=", "1", "5"};
 
-// Level buttons of each level-select menu: one per level of the pack.
-inline constexpr int kBeginnerButtons = 30;
-inline constexpr int kEasyButtons = 30;
-inline constexpr int kNormalButtons = 20;
-
 // Registers the six scenes; the addresses the menus open are built from `settings`.
 void registerMenuScenes(engine::World& world, const Settings& settings);
 
