@@ -74,7 +74,7 @@ class FilePrefs final : public PrefsStore {
 };
 
 // Where the preferences live: the command-line option when given, else $TESSARIN_PREFS, else
-// $XDG_DATA_HOME/tessarin/prefs.json (an absolute XDG_DATA_HOME only, as the XDG spec asks),
+// $XDG_DATA_HOME/tessarin/prefs.json (an absolute XDG_DATA_HOME only, as the XDG base-directory rules ask),
 // else ~/.local/share/tessarin/prefs.json.
 std::filesystem::path defaultPrefsPath(const char* optionPath);
 
