@@ -8,12 +8,14 @@ namespace tess::frontend {
 void MainMenuManager::onCreate() {
   engine().setNeverSleep(true);
   Prefs& prefs = engine().prefs();
-  // Stored volumes are shown only once "FirstTime" says both were ever above zero; until then
-  // the authored slider values stand, so a first visit never opens with silence.
-  if (prefs.getInt("FirstTime") == 1) {
+  // A volume the player chose opens as chosen, 0 included, as soon as both are stored: waiting
+  // for "FirstTime" alone would show the authored values again on the second visit and store
+  // them over the player's choice. With neither stored, the authored values stand.
+  if (prefs.getInt("FirstTime") == 1 || (prefs.hasFloat("Music") && prefs.hasFloat("Sound"))) {
     Music->value = prefs.getFloat("Music");
     Sound->value = prefs.getFloat("Sound");
   }
+  // "FirstTime" is still written as it always was, so stores stay readable by every version.
   if (prefs.getFloat("Music") > 0.0f && prefs.getFloat("Sound") > 0.0f) prefs.setInt("FirstTime", 1);
 }
 

@@ -18,47 +18,49 @@ class MainMenuTest : public MenuWorld {
   }
 };
 
-TEST_F(MainMenuTest, FirstTimeTakesThreeVisitsToShowStoredVolumes) {
+TEST_F(MainMenuTest, AVolumeChosenOnTheFirstVisitOpensAsChosenOnTheNext) {
   open("MainMenu");
   EXPECT_FLOAT_EQ(music().value, kDefaultMusicVolume);
   EXPECT_FLOAT_EQ(sound().value, kDefaultSoundVolume);
   EXPECT_FLOAT_EQ(prefs().getFloat("Music"), kDefaultMusicVolume);  // stored from the first frame
   EXPECT_FLOAT_EQ(prefs().getFloat("Sound"), kDefaultSoundVolume);
-  EXPECT_EQ(prefs().getInt("FirstTime"), 0);
-  music().value = 0.5f;
+  EXPECT_FALSE(prefs().hasInt("FirstTime"));
+  music().value = 0.3f;
   world.step(kDt);
-  EXPECT_FLOAT_EQ(prefs().getFloat("Music"), 0.5f);
 
-  // Second visit: "FirstTime" is set, yet the sliders still show the authored values and store
-  // them again.
+  // "FirstTime" is written at the second creation, as it always was; the choice survives it.
   open("MainMenu");
   EXPECT_EQ(prefs().getInt("FirstTime"), 1);
-  EXPECT_FLOAT_EQ(music().value, kDefaultMusicVolume);
-  EXPECT_FLOAT_EQ(prefs().getFloat("Music"), kDefaultMusicVolume);
-  music().value = 0.3f;
-  sound().value = 0.4f;
-  world.step(kDt);
+  EXPECT_FLOAT_EQ(music().value, 0.3f);
+  EXPECT_FLOAT_EQ(sound().value, kDefaultSoundVolume);
+  EXPECT_FLOAT_EQ(prefs().getFloat("Music"), 0.3f);
 
   open("MainMenu");
   EXPECT_FLOAT_EQ(music().value, 0.3f);
-  EXPECT_FLOAT_EQ(sound().value, 0.4f);
-  EXPECT_EQ(prefs().getInt("FirstTime"), 1);
 }
 
-TEST_F(MainMenuTest, SliderAtZeroBeforeFirstTimeBringsTheDefaultBack) {
+TEST_F(MainMenuTest, SoundMutedBeforeFirstTimeStaysMuted) {
   open("MainMenu");
-  music().value = 0.0f;
+  sound().value = 0.0f;
   world.step(kDt);
-  ASSERT_FLOAT_EQ(prefs().getFloat("Music"), 0.0f);
+  ASSERT_FLOAT_EQ(prefs().getFloat("Sound"), 0.0f);
 
-  open("MainMenu");
-  EXPECT_FALSE(prefs().hasInt("FirstTime"));
-  EXPECT_FLOAT_EQ(music().value, kDefaultMusicVolume);
-  EXPECT_FLOAT_EQ(prefs().getFloat("Music"), kDefaultMusicVolume);
+  for (int visit = 2; visit <= 3; ++visit) {
+    open("MainMenu");
+    EXPECT_FLOAT_EQ(sound().value, 0.0f) << "visit " << visit;
+    EXPECT_FLOAT_EQ(prefs().getFloat("Sound"), 0.0f) << "visit " << visit;
+    EXPECT_FLOAT_EQ(music().value, kDefaultMusicVolume) << "visit " << visit;
+    // A zero never sets "FirstTime": stores written by either version read alike.
+    EXPECT_FALSE(prefs().hasInt("FirstTime")) << "visit " << visit;
+  }
+}
 
+TEST_F(MainMenuTest, OnlyAStoreHoldingBothVolumesOpensAtStoredValues) {
+  // One volume alone (a store cut short) is not a choice of both: the authored values stand.
+  prefs().setFloat("Music", 0.2f);
   open("MainMenu");
-  EXPECT_EQ(prefs().getInt("FirstTime"), 1);
   EXPECT_FLOAT_EQ(music().value, kDefaultMusicVolume);
+  EXPECT_FLOAT_EQ(sound().value, kDefaultSoundVolume);
 }
 
 TEST_F(MainMenuTest, OnceFirstTimeIsSetAStoredZeroIsShown) {
