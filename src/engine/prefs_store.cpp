@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -13,12 +15,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <iostream>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 
 namespace tess::engine {
 
@@ -132,65 +132,202 @@ void PrefsStore::forEachFloat(const std::function<void(const std::string&, float
   for (const auto& [k, v] : floats_) visit(k, v);
 }
 
+// ---- the file's text --------------------------------------------------------------------------
+
+namespace {
+
+// Names a key for a message: JSON-quoted, so a key with control characters prints harmlessly.
+std::string quoted(const std::string& key) {
+  return json(key).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::optional<int> intFromJson(const json& j) {
+  // An unsigned number beyond 63 bits must not be read as signed, where it would wrap.
+  if (j.is_number_unsigned()) {
+    const std::uint64_t n = j.get<std::uint64_t>();
+    if (n > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return std::nullopt;
+    return static_cast<int>(n);
+  }
+  const std::int64_t n = j.get<std::int64_t>();
+  if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) return std::nullopt;
+  return static_cast<int>(n);
+}
+
+}  // namespace
+
+PrefsText parsePrefsText(const std::string& text) {
+  PrefsText out;
+  const json doc = json::parse(text, nullptr, false);
+  if (doc.is_discarded()) {
+    out.failure = "not valid JSON";
+    return out;
+  }
+  if (!doc.is_object() || !doc.contains("format") || doc["format"] != kFormat) {
+    out.failure = "not a preferences file";
+    return out;
+  }
+  if (!doc.contains("version") || !doc["version"].is_number_integer() ||
+      doc["version"].get<long long>() != kVersion) {
+    out.failure = "unsupported version";
+    return out;
+  }
+
+  if (doc.contains("ints")) {
+    const json& js = doc["ints"];
+    if (!js.is_object()) {
+      out.dropped.push_back("\"ints\" (not an object)");
+    } else {
+      for (const auto& [k, v] : js.items()) {
+        if (!v.is_number_integer()) {
+          out.dropped.push_back("int " + quoted(k) + " (not an integer)");
+        } else if (const std::optional<int> n = intFromJson(v)) {
+          out.ints.emplace(k, *n);
+        } else {
+          out.dropped.push_back("int " + quoted(k) + " (out of range)");
+        }
+      }
+    }
+  }
+  if (doc.contains("floats")) {
+    const json& js = doc["floats"];
+    if (!js.is_object()) {
+      out.dropped.push_back("\"floats\" (not an object)");
+    } else {
+      for (const auto& [k, v] : js.items()) {
+        if (const std::optional<float> f = floatFromJson(v))
+          out.floats.emplace(k, *f);
+        else
+          out.dropped.push_back("float " + quoted(k) +
+                                (v.is_number() ? " (out of range)" : " (not a number)"));
+      }
+    }
+  }
+  return out;
+}
+
 // ---- FilePrefs ------------------------------------------------------------------------------
+
+namespace {
+
+// Follows symbolic links to the file they lead to, which need not exist yet. Empty, with `error`
+// set, when the chain cannot be followed (a loop, an unreadable folder).
+fs::path followLinks(fs::path p, std::string& error) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) {
+      if (errno == ENOENT) return p;
+      error = std::strerror(errno);
+      return {};
+    }
+    if (!S_ISLNK(st.st_mode)) return p;
+    std::error_code ec;
+    const fs::path link = fs::read_symlink(p, ec);
+    if (ec) {
+      error = ec.message();
+      return {};
+    }
+    p = link.is_absolute() ? link : p.parent_path() / link;
+  }
+  error = std::strerror(ELOOP);
+  return {};
+}
+
+const char* kindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISFIFO(mode)) return "a pipe";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+// mkstemp's suffix: six letters or digits.
+bool isTemporaryOf(const std::string& name, const std::string& store) {
+  const std::string prefix = store + ".tmp-";
+  if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                     [](unsigned char c) { return std::isalnum(c) != 0; });
+}
+
+}  // namespace
 
 FilePrefs::FilePrefs(fs::path path) : path_(std::move(path)) {
   load();
 }
 
 void FilePrefs::load() {
-  std::error_code ec;
-  const fs::file_status st = fs::symlink_status(path_, ec);
-  if (ec || st.type() == fs::file_type::not_found) return;  // first run
-  if (!fs::is_regular_file(fs::status(path_, ec))) return setAside("not a regular file");
-
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) return setAside(std::string("cannot open: ") + std::strerror(errno));
-  std::stringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return setAside("read error");
-
-  const json doc = json::parse(text.str(), nullptr, false);
-  if (doc.is_discarded()) return setAside("not valid JSON");
-  if (!doc.is_object() || !doc.contains("format") || doc["format"] != kFormat)
-    return setAside("not a preferences file");
-  if (!doc.contains("version") || !doc["version"].is_number_integer() ||
-      doc["version"].get<long long>() != kVersion)
-    return setAside("unsupported version");
-
-  IntMap loadedInts;
-  FloatMap loadedFloats;
-  if (doc.contains("ints")) {
-    const json& js = doc["ints"];
-    if (!js.is_object()) return setAside("\"ints\" is not an object");
-    for (const auto& [k, v] : js.items()) {
-      if (!v.is_number_integer()) return setAside("int \"" + k + "\" is not an integer");
-      const long long n = v.get<long long>();
-      if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
-        return setAside("int \"" + k + "\" is out of range");
-      loadedInts.emplace(k, static_cast<int>(n));
-    }
+  std::string error;
+  target_ = followLinks(path_, error);
+  if (target_.empty()) {
+    target_ = path_;
+    return leaveAlone(error);
   }
-  if (doc.contains("floats")) {
-    const json& js = doc["floats"];
-    if (!js.is_object()) return setAside("\"floats\" is not an object");
-    for (const auto& [k, v] : js.items()) {
-      const std::optional<float> f = floatFromJson(v);
-      if (!f) return setAside("float \"" + k + "\" is not a float");
-      loadedFloats.emplace(k, *f);
-    }
+  removeStrayTemporaries();
+
+  struct stat st {};
+  if (::stat(target_.c_str(), &st) != 0) {
+    if (errno == ENOENT) return;  // first run
+    return leaveAlone(std::strerror(errno));
   }
-  ints() = std::move(loadedInts);
-  floats() = std::move(loadedFloats);
+  if (!S_ISREG(st.st_mode)) return leaveAlone(kindOf(st.st_mode));
+  // Non-blocking, so a pipe swapped in since the stat cannot hang the start; checked again below.
+  const int fd = ::open(target_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return leaveAlone(std::string("cannot open: ") + std::strerror(errno));
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return leaveAlone("not a regular file");
+  }
+  std::string text;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = std::string("read error: ") + std::strerror(errno);
+      break;
+    }
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (!error.empty()) return leaveAlone(error);
+
+  PrefsText parsed = parsePrefsText(text);
+  if (!parsed.failure.empty()) return setAside(parsed.failure);
+  ints() = std::move(parsed.ints);
+  floats() = std::move(parsed.floats);
   markClean();
+  if (!parsed.dropped.empty()) keepValid(text, parsed.dropped);
+}
+
+void FilePrefs::removeStrayTemporaries() const {
+  const fs::path dir = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
+  const std::string store = target_.filename().string();
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!isTemporaryOf(it->path().filename().string(), store)) continue;
+    std::error_code kind;
+    if (it->symlink_status(kind).type() == fs::file_type::regular) ::unlink(it->path().c_str());
+  }
+}
+
+void FilePrefs::leaveAlone(const std::string& reason) {
+  writable_ = false;
+  std::cerr << "tessarin: preferences file " << path_ << " cannot be used (" << reason
+            << "); leaving it as it is and keeping this run's progress in memory only\n";
+}
+
+fs::path FilePrefs::backupPath() const {
+  const std::string base = target_.string() + ".corrupt-" + utcStamp();
+  std::string name = base;
+  std::error_code ec;
+  for (int n = 2; fs::exists(fs::symlink_status(name, ec)); ++n) name = base + "-" + std::to_string(n);
+  return name;
 }
 
 void FilePrefs::setAside(const std::string& reason) {
-  const std::string base = path_.string() + ".corrupt-" + utcStamp();
-  std::string target = base;
+  const fs::path backup = backupPath();
   std::error_code ec;
-  for (int n = 2; fs::exists(fs::symlink_status(target, ec)); ++n) target = base + "-" + std::to_string(n);
-  fs::rename(path_, target, ec);
+  fs::rename(target_, backup, ec);
   if (ec) {
     writable_ = false;
     std::cerr << "tessarin: preferences file " << path_ << " is unreadable (" << reason
@@ -199,7 +336,27 @@ void FilePrefs::setAside(const std::string& reason) {
     return;
   }
   std::cerr << "tessarin: preferences file " << path_ << " is unreadable (" << reason << "); moved it to "
-            << fs::path(target) << " and starting from defaults\n";
+            << backup << " and starting from defaults\n";
+}
+
+void FilePrefs::keepValid(const std::string& text, const std::vector<std::string>& dropped) {
+  constexpr std::size_t kNamed = 8;  // a file of a thousand bad keys still gets one readable line
+  std::string list;
+  for (std::size_t i = 0; i < dropped.size() && i < kNamed; ++i) list += (i ? ", " : "") + dropped[i];
+  if (dropped.size() > kNamed) list += " and " + std::to_string(dropped.size() - kNamed) + " more";
+
+  // The original is copied, not moved: until the mended store replaces it, it is still the store.
+  const fs::path backup = backupPath();
+  std::string error;
+  if (!write(backup, text, error)) {
+    writable_ = false;
+    std::cerr << "tessarin: preferences file " << path_ << ": dropped " << list << "; could not back it up ("
+              << error << "), so saving nothing this run\n";
+    return;
+  }
+  markDirty();  // the next flush writes the store without the dropped values
+  std::cerr << "tessarin: preferences file " << path_ << ": dropped " << list
+            << "; kept every other value; the original is saved as " << backup << "\n";
 }
 
 void FilePrefs::flush() {
@@ -221,7 +378,7 @@ void FilePrefs::flush() {
     // than crash, and keep the old file.
     error = e.what();
   }
-  if (text.empty() || !write(text, error)) {
+  if (text.empty() || !write(target_, text, error)) {
     // Stays dirty, so the next frame tries again; one message per run of failures.
     if (!failureReported_)
       std::cerr << "tessarin: could not save preferences to " << path_ << ": " << error << "\n";
@@ -232,8 +389,8 @@ void FilePrefs::flush() {
   markClean();
 }
 
-bool FilePrefs::write(const std::string& text, std::string& error) {
-  const fs::path dir = path_.has_parent_path() ? path_.parent_path() : fs::path(".");
+bool FilePrefs::write(const fs::path& to, const std::string& text, std::string& error) {
+  const fs::path dir = to.has_parent_path() ? to.parent_path() : fs::path(".");
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) {
@@ -241,7 +398,9 @@ bool FilePrefs::write(const std::string& text, std::string& error) {
     return false;
   }
 
-  std::string tmp = path_.string() + ".tmp-XXXXXX";
+  // The store's own name for the temporary, whatever file is written: the next start removes
+  // what a crash leaves of either.
+  std::string tmp = target_.string() + ".tmp-XXXXXX";
   const int fd = ::mkstemp(tmp.data());
   if (fd < 0) {
     error = std::string("cannot create a temporary file: ") + std::strerror(errno);
@@ -260,7 +419,7 @@ bool FilePrefs::write(const std::string& text, std::string& error) {
   if (!writeAll(fd, text.data() + half, text.size() - half)) return fail("write failed", true);
   if (::fsync(fd) != 0) return fail("fsync failed", true);
   if (::close(fd) != 0) return fail("close failed", false);
-  if (::rename(tmp.c_str(), path_.c_str()) != 0) return fail("rename failed", false);
+  if (::rename(tmp.c_str(), to.c_str()) != 0) return fail("rename failed", false);
 
   // Make the rename itself durable; failing here loses nothing already on disk.
   const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -1,5 +1,6 @@
 // The preferences stores: memory semantics, the JSON file and its crash and corruption safety.
 #include <gmock/gmock.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -180,12 +181,208 @@ TEST_P(CorruptFile, IsSetAsideOnceAndNeverOverwritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, CorruptFile,
+    ::testing::Values("{\"format\": \"tessarin-prefs\", \"version\": 1, \"ints\": {\"Beginner",  // torn
+                      "\x89PNG\r\n", "[1, 2, 3]",
+                      "{\"format\": \"tessarin-prefs\", \"version\": 2, \"ints\": {}}",
+                      "{\"format\": \"tessarin-prefs\", \"version\": 18446744073709551617, \"ints\": {}}",
+                      ""));
+
+// A store with some bad values keeps the rest: a stray value must not cost the player's progress.
+struct BadValue {
+  const char* section;  // inserted into a store that also holds valid values
+  const char* named;    // what the message calls the dropped value
+};
+
+class BadValues : public TempDir, public ::testing::WithParamInterface<BadValue> {};
+
+TEST_P(BadValues, AreDroppedAndNamedTheRestKeptTheOriginalBackedUp) {
+  fs::create_directories(file.parent_path());
+  const std::string original =
+      std::string("{\"format\": \"tessarin-prefs\", \"version\": 1, ") + GetParam().section + "}";
+  spit(file, original);
+  ::testing::internal::CaptureStderr();
+  FilePrefs p(file);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_THAT(err, HasSubstr(GetParam().named));
+  EXPECT_EQ(p.getInt("BeginnerLevelNo"), 4);
+  EXPECT_EQ(p.getFloat("Music"), 0.25f);
+  EXPECT_FALSE(p.hasInt("Bad"));
+  EXPECT_FALSE(p.hasFloat("Bad"));
+
+  const auto backup = setAside();
+  ASSERT_EQ(backup.size(), 1u);
+  EXPECT_EQ(slurp(backup[0]), original);
+  EXPECT_EQ(slurp(file), original);  // still the store until the mended one replaces it
+  p.flush();
+  ::testing::internal::CaptureStderr();
+  FilePrefs q(file);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(q.getInt("BeginnerLevelNo"), 4);
+  EXPECT_EQ(q.getFloat("Music"), 0.25f);
+  EXPECT_EQ(setAside().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, BadValues,
     ::testing::Values(
-        "{\"format\": \"tessarin-prefs\", \"version\": 1, \"ints\": {\"Beginner",  // torn
-        "\x89PNG\r\n", "[1, 2, 3]", "{\"format\": \"tessarin-prefs\", \"version\": 2, \"ints\": {}}",
-        "{\"format\": \"tessarin-prefs\", \"version\": 1, \"ints\": {\"BeginnerLevelNo\": \"2\"}}",
-        "{\"format\": \"tessarin-prefs\", \"version\": 1, \"ints\": {\"A\": 1e40}}",
-        "{\"format\": \"tessarin-prefs\", \"version\": 1, \"floats\": {\"Music\": 1e300}}", ""));
+        BadValue{R"("ints": {"BeginnerLevelNo": 4, "Bad": "2"}, "floats": {"Music": 0.25})",
+                 R"(int "Bad" (not an integer))"},
+        BadValue{R"("ints": {"BeginnerLevelNo": 4, "Bad": 2147483648}, "floats": {"Music": 0.25})",
+                 R"(int "Bad" (out of range))"},
+        BadValue{R"("ints": {"BeginnerLevelNo": 4, "Bad": -2147483649}, "floats": {"Music": 0.25})",
+                 R"(int "Bad" (out of range))"},
+        // Unsigned 64-bit: read as signed it would wrap to -1.
+        BadValue{R"("ints": {"BeginnerLevelNo": 4, "Bad": 18446744073709551615}, "floats": {"Music": 0.25})",
+                 R"(int "Bad" (out of range))"},
+        BadValue{R"("ints": {"BeginnerLevelNo": 4, "Bad": 340282366920938463463374607431768211456},
+                    "floats": {"Music": 0.25})",
+                 R"(int "Bad")"},
+        BadValue{R"("ints": {"BeginnerLevelNo": 4, "Bad": 1e40}, "floats": {"Music": 0.25})", R"(int "Bad")"},
+        BadValue{R"("ints": {"BeginnerLevelNo": 4}, "floats": {"Music": 0.25, "Bad": 1e300})",
+                 R"(float "Bad" (out of range))"},
+        BadValue{R"("ints": {"BeginnerLevelNo": 4}, "floats": {"Music": 0.25, "Bad": [1]})",
+                 R"(float "Bad" (not a number))"},
+        BadValue{R"("ints": {"BeginnerLevelNo": 4, "Bad\u001b[2J": null}, "floats": {"Music": 0.25})",
+                 R"(int "Bad\u001b[2J")"}));
+
+TEST_F(TempDir, ASectionThatIsNotAnObjectIsDroppedAlone) {
+  fs::create_directories(file.parent_path());
+  spit(file, R"({"format": "tessarin-prefs", "version": 1, "ints": [4], "floats": {"Music": 0.25}})");
+  ::testing::internal::CaptureStderr();
+  FilePrefs p(file);
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("\"ints\" (not an object)"));
+  EXPECT_EQ(p.getFloat("Music"), 0.25f);
+}
+
+TEST_F(TempDir, ManyBadValuesStillMakeOneShortLine) {
+  fs::create_directories(file.parent_path());
+  std::string text = R"({"format": "tessarin-prefs", "version": 1, "ints": {"Keep": 1)";
+  for (int i = 0; i < 1000; ++i) text += ", \"Bad" + std::to_string(i) + "\": true";
+  spit(file, text + "}}");
+  ::testing::internal::CaptureStderr();
+  FilePrefs p(file);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+  EXPECT_LT(err.size(), 600u) << err;
+  EXPECT_THAT(err, HasSubstr("and 992 more"));
+  EXPECT_EQ(p.getInt("Keep"), 1);
+}
+
+// What is not a regular file we could read is never moved, replaced or written: the game plays
+// on with its progress in memory.
+void expectLeftAlone(FilePrefs& p, const std::string& err) {
+  EXPECT_FALSE(p.writable());
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_THAT(err, HasSubstr("leaving it as it is"));
+  p.setInt("BeginnerLevelNo", 3);
+  p.flush();
+  EXPECT_EQ(p.getInt("BeginnerLevelNo"), 3);
+}
+
+TEST_F(TempDir, ADirectoryAtThePathIsLeftAsItIs) {
+  fs::create_directories(file);
+  spit(file / "keep.txt", "mine");
+  ::testing::internal::CaptureStderr();
+  FilePrefs p(file);
+  expectLeftAlone(p, ::testing::internal::GetCapturedStderr());
+  EXPECT_TRUE(fs::is_directory(file));
+  EXPECT_EQ(slurp(file / "keep.txt"), "mine");
+  EXPECT_TRUE(setAside().empty());
+}
+
+TEST_F(TempDir, ADeviceOrAPipeAtThePathIsLeftAsItIs) {
+  fs::create_directories(file.parent_path());
+  fs::create_symlink("/dev/null", file);
+  {
+    ::testing::internal::CaptureStderr();
+    FilePrefs p(file);
+    expectLeftAlone(p, ::testing::internal::GetCapturedStderr());
+  }
+  EXPECT_EQ(fs::read_symlink(file), "/dev/null");
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  fs::remove(file);
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);  // opening it for reading must not hang the start
+  ::testing::internal::CaptureStderr();
+  FilePrefs p(file);
+  expectLeftAlone(p, ::testing::internal::GetCapturedStderr());
+  EXPECT_TRUE(fs::is_fifo(file));
+  EXPECT_TRUE(setAside().empty());
+}
+
+TEST_F(TempDir, ALinkLoopIsLeftAsItIs) {
+  fs::create_directories(file.parent_path());
+  fs::create_symlink(file, file);
+  ::testing::internal::CaptureStderr();
+  FilePrefs p(file);
+  expectLeftAlone(p, ::testing::internal::GetCapturedStderr());
+  EXPECT_TRUE(fs::is_symlink(file));
+}
+
+TEST_F(TempDir, AFileWeMayNotReadIsLeftAsItIs) {
+  {
+    FilePrefs p(file);
+    p.setInt("BeginnerLevelNo", 7);
+    p.flush();
+  }
+  const std::string stored = slurp(file);
+  fs::permissions(dir, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(file.parent_path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(file, fs::perms::none);
+  // Root reads anything, so as root the store is opened by an unprivileged child.
+  EXPECT_EXIT(
+      {
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+          ::_exit(9);
+        FilePrefs p(file);
+        p.setInt("BeginnerLevelNo", 8);
+        p.flush();
+        ::_exit(p.writable() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "cannot open: Permission denied.*leaving it as it is");
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(slurp(file), stored);
+  EXPECT_TRUE(setAside().empty());
+}
+
+TEST_F(TempDir, ALinkedStoreIsWrittenThroughToItsTarget) {
+  const fs::path real = dir / "elsewhere" / "real.json";
+  fs::create_directories(real.parent_path());
+  fs::create_directories(file.parent_path());
+  fs::create_symlink("../elsewhere/real.json", file);  // relative, dangling until the first save
+  {
+    FilePrefs p(file);
+    p.setInt("BeginnerLevelNo", 5);
+    p.flush();
+  }
+  ASSERT_TRUE(fs::is_symlink(file));
+  EXPECT_EQ(FilePrefs(real).getInt("BeginnerLevelNo"), 5);
+  {
+    FilePrefs p(file);
+    EXPECT_EQ(p.getInt("BeginnerLevelNo"), 5);
+    p.setInt("BeginnerLevelNo", 6);
+    p.flush();
+  }
+  EXPECT_TRUE(fs::is_symlink(file));
+  EXPECT_EQ(FilePrefs(real).getInt("BeginnerLevelNo"), 6);
+  EXPECT_THAT(slurp(file), HasSubstr("\"BeginnerLevelNo\": 6"));
+}
+
+TEST_F(TempDir, AStartRemovesTheTemporariesACrashLeftAndNothingElse) {
+  fs::create_directories(file.parent_path());
+  const std::vector<std::string> stray = {"prefs.json.tmp-a1B2c3", "prefs.json.tmp-ZZZZZZ"};
+  const std::vector<std::string> others = {"prefs.json.tmp-a1B2c", "prefs.json.tmp-a1B2c3x",
+                                           "other.json.tmp-a1B2c3", "prefs.json.tmp-a_B2c3",
+                                           "prefs.json.corrupt-20240101T000000Z"};
+  for (const auto& name : stray) spit(file.parent_path() / name, "{\"format\": ");
+  for (const auto& name : others) spit(file.parent_path() / name, "x");
+  fs::create_directory(file.parent_path() / "prefs.json.tmp-Dir123");
+  FilePrefs p(file);
+  for (const auto& name : stray) EXPECT_FALSE(fs::exists(file.parent_path() / name)) << name;
+  for (const auto& name : others) EXPECT_TRUE(fs::exists(file.parent_path() / name)) << name;
+  EXPECT_TRUE(fs::is_directory(file.parent_path() / "prefs.json.tmp-Dir123"));
+}
 
 TEST_F(TempDir, TwoSetAsideFilesInOneSecondKeepBoth) {
   fs::create_directories(file.parent_path());

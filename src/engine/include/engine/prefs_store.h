@@ -5,10 +5,25 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/prefs.h"
 
 namespace tess::engine {
+
+using IntMap = std::map<std::string, int, std::less<>>;
+using FloatMap = std::map<std::string, float, std::less<>>;
+
+// What a store file's text holds. `failure` is set when the text as a whole is not a store of
+// ours (not JSON, another format or version); otherwise every valid value is kept and each value
+// that is not is left out and named in `dropped` ("int \"A\" (out of range)").
+struct PrefsText {
+  std::string failure;
+  IntMap ints;
+  FloatMap floats;
+  std::vector<std::string> dropped;
+};
+PrefsText parsePrefsText(const std::string& text);
 
 class PrefsStore : public Prefs {
  public:
@@ -28,13 +43,12 @@ class PrefsStore : public Prefs {
   bool dirty() const { return dirty_; }
 
  protected:
-  using IntMap = std::map<std::string, int, std::less<>>;
-  using FloatMap = std::map<std::string, float, std::less<>>;
   IntMap& ints() { return ints_; }
   FloatMap& floats() { return floats_; }
   const IntMap& ints() const { return ints_; }
   const FloatMap& floats() const { return floats_; }
   void markClean() { dirty_ = false; }
+  void markDirty() { dirty_ = true; }
 
  private:
   IntMap ints_;
@@ -45,9 +59,16 @@ class PrefsStore : public Prefs {
 class MemoryPrefs final : public PrefsStore {};
 
 // A JSON file: {"format": "tessarin-prefs", "version": 1, "ints": {...}, "floats": {...}}.
-// Loaded at construction. A file that cannot be read or parsed is moved aside to
-// "<path>.corrupt-<UTC timestamp>" with one message on stderr and the store starts empty; if it
-// cannot even be moved, the store never writes, so the unreadable file is never overwritten.
+// Loaded at construction, after removing the temporary files an earlier crash left beside it.
+// - A file whose values are partly bad keeps the good ones: the original is copied to
+//   "<path>.corrupt-<UTC timestamp>", one message on stderr names the dropped keys, and the next
+//   flush writes the store without them.
+// - A regular file that was read but is not a store at all is moved aside to that name, with one
+//   message, and the store starts empty.
+// - Anything else at the path (a directory, a device, a file we may not read, a link loop) is left
+//   exactly as it is: one message, and this run's progress stays in memory, never written.
+// If a file cannot be backed up or moved aside, nothing is written either, so it is never lost.
+// A symbolic link is followed: the file it leads to is read and replaced, the link stays.
 // flush() writes only when something changed: the whole file goes to a temporary in the same
 // folder, which is flushed, fsynced and renamed over the old one, so a crash leaves either the
 // old or the new content. The folder is created on the first write.
@@ -56,7 +77,7 @@ class FilePrefs final : public PrefsStore {
   explicit FilePrefs(std::filesystem::path path);
   void flush() override;
   const std::filesystem::path& path() const { return path_; }
-  // False when an unreadable file could not be moved aside (nothing will be written).
+  // False when the file at the path is left alone (nothing will be written this run).
   bool writable() const { return writable_; }
   // Called when half of the new content is in the temporary file; lets a test crash the writer
   // mid-write.
@@ -64,10 +85,15 @@ class FilePrefs final : public PrefsStore {
 
  private:
   void load();
+  void leaveAlone(const std::string& reason);
   void setAside(const std::string& reason);
-  bool write(const std::string& text, std::string& error);
+  void keepValid(const std::string& text, const std::vector<std::string>& dropped);
+  void removeStrayTemporaries() const;
+  std::filesystem::path backupPath() const;
+  bool write(const std::filesystem::path& to, const std::string& text, std::string& error);
 
   std::filesystem::path path_;
+  std::filesystem::path target_;  // path_ with symbolic links followed: the file read and written
   bool writable_ = true;
   bool failureReported_ = false;
   std::function<void()> writeHook_;
