@@ -38,7 +38,7 @@ std::string registerGameScenes(engine::World& world) {
   const std::string data = dataDir();
 
   const SettingsLoad settings = loadSettings(data + "/settings.json");
-  if (!settings.ok()) std::cerr << "tessarin: " << settings.error << " (using the default addresses)\n";
+  if (!settings.ok()) std::cerr << "tessarin: " << settings.error << "\n";  // the error says what is used
   registerMenuScenes(world, settings.settings);
 
   auto beginner = std::make_shared<const std::vector<Board>>(checkedBoards(data + "/boards/beginner.txt"));

@@ -30,6 +30,9 @@ namespace {
 
 constexpr float kMaxFrameSeconds = 0.1f;  // a stall must not throw tiles across the board
 constexpr double kTargetFrameSeconds = 1.0 / 60.0;
+// How long a note ("Link copied") stays, the last part of it fading.
+constexpr double kNoteSeconds = 2.0;
+constexpr double kNoteFadeSeconds = 0.4;
 
 }  // namespace
 
@@ -250,7 +253,21 @@ class Game {
     const PointerView pointer = options_.scriptPath.empty()
                                     ? PointerView{input_.position(), input_.held()}
                                     : PointerView{world_.pointer().position, world_.pointer().held};
-    renderer_->render(collectScene(world_, width_, height_), width_, height_, world_.time(), pointer);
+    SceneFrame frame = collectScene(world_, width_, height_);
+    if (std::string note = platform_.takeNote(); !note.empty()) {
+      note_ = std::move(note);
+      noteShownAt_ = world_.time();
+    }
+    if (!note_.empty()) {
+      const double age = world_.time() - noteShownAt_;
+      if (age < kNoteSeconds)
+        addNote(frame, note_,
+                static_cast<float>(std::clamp((kNoteSeconds - age) / kNoteFadeSeconds, 0.0, 1.0)), width_,
+                height_);
+      else
+        note_.clear();
+    }
+    renderer_->render(frame, width_, height_, world_.time(), pointer);
   }
 
   void play() {
@@ -335,6 +352,8 @@ class Game {
   int width_ = 0, height_ = 0;
   PointerInput input_;
   bool screenSaverOff_ = false;
+  std::string note_;
+  double noteShownAt_ = 0.0;
 };
 
 // Opened for real, so a file that is no font is reported like a missing one.

@@ -47,10 +47,13 @@ void DesktopPlatform::openUrl(const std::string& url) {
 }
 
 void DesktopPlatform::share(const std::string& subject, const std::string& text) {
-  if (clipboard_(shareText(subject, text)))
+  if (clipboard_(shareText(subject, text))) {
     std::cerr << "tessarin: copied to the clipboard: " << subject << "\n";
-  else
+    note_ = "Link copied";
+  } else {
     std::cerr << "tessarin: could not copy to the clipboard: " << SDL_GetError() << "\n";
+    note_ = "Could not copy the link";
+  }
 }
 
 }  // namespace tess::desktop

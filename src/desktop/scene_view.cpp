@@ -84,7 +84,7 @@ void addFace(SceneFrame& frame, const Entity& e, const FaceText& ft) {
 
 void visit(SceneFrame& frame, const Entity& e, int width, int height) {
   if (!e.activeSelf()) return;
-  const float scale = static_cast<float>(height) / kUiReferenceHeight;
+  const float scale = uiScale(width, height);
   for (const auto& c : e.components()) {
     if (const auto* v = dynamic_cast<const Visual*>(c.get())) {
       frame.solids.push_back({e.worldMatrix(), v->size, v->colour, v->shape, v->pattern});
@@ -124,6 +124,23 @@ void visit(SceneFrame& frame, const Entity& e, int width, int height) {
 }
 
 }  // namespace
+
+void addNote(SceneFrame& frame, const std::string& text, float alpha, int width, int height) {
+  // Above the main menu's bottom row, where the share button that leaves it sits.
+  const UiRect place{{0.5f, 0.0f}, {0.0f, 156.0f}, {320.0f, 48.0f}};
+  UiItem panel;
+  panel.kind = UiItem::Kind::Panel;
+  panel.rect = placeRect(place, width, height);
+  panel.scale = uiScale(width, height);
+  panel.colour = Vec4(0.05f, 0.06f, 0.08f, 0.92f * alpha);
+  UiItem label = panel;
+  label.kind = UiItem::Kind::Label;
+  label.colour = Vec4(0.95f, 0.95f, 0.97f, alpha);
+  label.text = text;
+  label.fontSize = 30.0f;
+  frame.ui.push_back(std::move(panel));
+  frame.ui.push_back(std::move(label));
+}
 
 SceneFrame collectScene(const engine::World& world, int width, int height) {
   SceneFrame frame;

@@ -49,6 +49,16 @@ TEST(Platform, ShareCopiesSubjectAndTextToTheClipboard) {
                            });
   platform.share("Tessarin", "https://example.org/store");
   EXPECT_EQ(clipboard, "Tessarin\nhttps://example.org/store");
+  // The window says so, once.
+  EXPECT_EQ(platform.takeNote(), "Link copied");
+  EXPECT_EQ(platform.takeNote(), "");
+}
+
+TEST(Platform, AShareThatFailsSaysSoOnTheScreen) {
+  DesktopPlatform platform([](const std::string&) { return true; }, [](const std::string&) { return false; });
+  EXPECT_EQ(platform.takeNote(), "");
+  platform.share("Tessarin", "https://example.org/store");
+  EXPECT_EQ(platform.takeNote(), "Could not copy the link");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -40,6 +41,24 @@ TEST(Startup, RefusesABrokenBoardNamingFileLineAndLevel) {
   }
   ::unsetenv("TESSARIN_DATA");
   fs::remove_all(data);
+}
+
+TEST(Startup, ABadSettingsFileIsReportedOnceInOneLine) {
+  const fs::path data = fs::temp_directory_path() / ("tessarin-settings-" + std::to_string(::getpid()));
+  fs::create_directories(data / "boards");
+  fs::copy_file(TESS_SOURCE_DIR "/data/boards/beginner.txt", data / "boards" / "beginner.txt",
+                fs::copy_options::overwrite_existing);
+  std::ofstream(data / "settings.json") << "{ not json";
+  ::setenv("TESSARIN_DATA", data.c_str(), 1);
+  engine::World world;
+  ::testing::internal::CaptureStderr();
+  content::registerGameScenes(world);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  ::unsetenv("TESSARIN_DATA");
+  fs::remove_all(data);
+  EXPECT_NE(said.find("settings.json: not valid JSON"), std::string::npos) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_EQ(said.find("default"), said.rfind("default")) << "the fallback is named twice: " << said;
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #pragma once
 // Host services on the desktop: web links open in the browser, sharing copies the subject and
-// text to the clipboard.
+// text to the clipboard and leaves a note for the window to show, since nothing else on the
+// screen says that anything happened.
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/engine.h"
 
@@ -25,9 +27,13 @@ class DesktopPlatform final : public PlatformServices {
   void openUrl(const std::string& url) override;
   void share(const std::string& subject, const std::string& text) override;
 
+  // The note the last share left ("Link copied", or why not), once; empty when there is none.
+  std::string takeNote() { return std::exchange(note_, {}); }
+
  private:
   Opener opener_;
   Clipboard clipboard_;
+  std::string note_;
 };
 
 }  // namespace tess::desktop

@@ -75,6 +75,10 @@ struct SceneFrame {
 
 SceneFrame collectScene(const engine::World& world, int width, int height);
 
+// A note over everything else, near the bottom of the screen: what an action without a screen
+// of its own did ("Link copied"). `alpha` fades it.
+void addNote(SceneFrame& frame, const std::string& text, float alpha, int width, int height);
+
 // The face as the renderer prints it: "*" becomes "×" and "-" becomes "−" (UTF-8).
 std::string displayFace(const std::string& face);
 

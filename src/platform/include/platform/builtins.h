@@ -101,16 +101,24 @@ struct ScreenRect {
 
 inline constexpr float kUiReferenceHeight = 720.0f;
 
+// Reference pixels to screen pixels.
+inline float uiScale([[maybe_unused]] int screenWidth, int screenHeight) {
+  return static_cast<float>(screenHeight) / kUiReferenceHeight;
+}
+
+inline ScreenRect placeRect(const UiRect& rect, int screenWidth, int screenHeight) {
+  const float scale = uiScale(screenWidth, screenHeight);
+  const Vec2 centre = rect.anchor * Vec2(static_cast<float>(screenWidth), static_cast<float>(screenHeight)) +
+                      rect.offset * scale;
+  const Vec2 half = rect.size * scale * 0.5f;
+  return {centre - half, centre + half};
+}
+
 class UiElement : public Component {
  public:
   UiRect rect;
   ScreenRect screenRect(int screenWidth, int screenHeight) const {
-    const float scale = static_cast<float>(screenHeight) / kUiReferenceHeight;
-    const Vec2 centre =
-        rect.anchor * Vec2(static_cast<float>(screenWidth), static_cast<float>(screenHeight)) +
-        rect.offset * scale;
-    const Vec2 half = rect.size * scale * 0.5f;
-    return {centre - half, centre + half};
+    return placeRect(rect, screenWidth, screenHeight);
   }
   // Whether a press over this element is taken by it (panels and labels let it through).
   virtual bool takesPointer() const { return false; }
