@@ -365,6 +365,18 @@ bool fontOpens(const std::string& path) {
   return font != nullptr;
 }
 
+// With no display server to talk to, SDL falls back to a driver that draws nowhere and the game
+// would play unseen. Only a player who asked for such a driver gets one.
+bool drawsNowhere(const char* driver) {
+  const std::string name = driver ? driver : "";
+  return name == "offscreen" || name == "dummy" || name == "evdev";
+}
+
+bool videoDriverChosen() {
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  return chosen && *chosen;
+}
+
 }  // namespace
 
 int runGame(const Options& options) {
@@ -393,6 +405,14 @@ int runGame(const Options& options) {
     return 1;
   }
   SdlSession session;
+  if (drawsNowhere(SDL_GetCurrentVideoDriver()) && !videoDriverChosen()) {
+    const char* display = std::getenv("DISPLAY");
+    std::cerr << "tessarin: needs a display to show its window, and "
+              << (display && *display ? "DISPLAY=" + std::string(display) + " names none that answers"
+                                      : std::string("DISPLAY is not set"))
+              << " (SDL_VIDEODRIVER=offscreen runs it unseen)\n";
+    return 1;
+  }
   try {
     Game game(options, fonts);
     return game.run();
