@@ -1,16 +1,16 @@
 #include "content/board_check.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
+#include <iterator>
 #include <map>
 #include <set>
 
 #include "content/board_file.h"
 #include "content/geometry.h"
 #include "platform/builtins.h"
-#include "rules/beginner/beginner_table.h"
+#include "rules/core/face.h"
 
 namespace tess::content {
 
@@ -30,12 +30,6 @@ std::string prefix(const Board& board) {
 
 std::string quoted(const std::string& s) {
   return "\"" + s + "\"";
-}
-
-long long number(const std::string& face) {
-  long long value = 0;
-  std::from_chars(face.data(), face.data() + face.size(), value);
-  return value;
 }
 
 // ---- colliders ----
@@ -213,14 +207,15 @@ class FairnessSearch {
 
 class Checker {
  public:
-  Checker(const Board& board, const BoardRow& row, std::uint64_t limit)
+  Checker(const Board& board, const rules::LevelRow& row, std::uint64_t limit)
       : board_(board), row_(row), limit_(limit), prefix_(prefix(board)) {}
 
   std::vector<std::string> run() {
     if (!structure()) return errors_;
     setName();
     if (!facesValid()) return errors_;
-    faceGroups();
+    // The equation rules read faces, so equal faces outside a group are fine there.
+    if (row_.isSlotRule()) faceGroups();
     area();
     colliders();
     targetSpacing();
@@ -247,9 +242,13 @@ class Checker {
   bool structure() {
     const std::size_t count = board_.slots.size();
     bool ok = true;
-    if (static_cast<int>(count) != row_.tileCount) {
+    if (row_.isSlotRule() && static_cast<int>(count) != row_.tiles) {
       fail("the board has " + std::to_string(count) + " movable tiles and slots; the level's rule judges " +
-           std::to_string(row_.tileCount));
+           std::to_string(row_.tiles));
+      ok = false;
+    }
+    if (!row_.isSlotRule() && count == 0) {
+      fail("the board has no movable tiles; an equation level needs at least one");
       ok = false;
     }
     if (board_.startTray.size() != count) {
@@ -279,18 +278,18 @@ class Checker {
     for (const auto& group : row_.groups) {
       if (group.size() < 2) ok = false;
       for (int m : group)
-        if (m < 0 || m >= row_.tileCount || !members.insert(m).second) ok = false;
+        if (m < 0 || m >= row_.tiles || !members.insert(m).second) ok = false;
     }
     if (!ok && errors_.empty())
       fail("the level's slot groups are not disjoint sets of two or more of its tiles");
     return ok;
   }
 
+  // The rule works on the set its row names and on no other.
   void setName() {
-    const std::string single = "Level_" + std::to_string(board_.level);
-    if (board_.setName != single && board_.setName != single + "_" + std::to_string(board_.level))
-      fail("set name " + quoted(board_.setName) + " should be " + quoted(single) + " or " +
-           quoted(single + "_" + std::to_string(board_.level)));
+    if (board_.setName != row_.objectSet)
+      fail("set name " + quoted(board_.setName) + " should be " + quoted(row_.objectSet) +
+           ", the object set of the level's rule");
   }
 
   bool facesValid() {
@@ -470,14 +469,19 @@ class Checker {
         fail("the run at " + describeRun(run) + " reads " + runFaces(faces) +
              ", not number, sign, number, sign, number with one \"=\"");
         ok = false;
-      } else if (!equationHolds(faces, row_.minResult)) {
+      } else if (!equationHolds(faces, row_.minResult())) {
         fail("the equation at " + describeRun(run) + " reads " + runFaces(faces) +
              " with every tile home, which " +
-             (equationHolds(faces, 0) ? "has a result below " + std::to_string(row_.minResult)
+             (equationHolds(faces, 0) ? "has a result below " + std::to_string(row_.minResult())
                                       : std::string("is false")));
         ok = false;
       }
       equations.push_back(eq);
+    }
+    if (!row_.isSlotRule() && static_cast<int>(board_.equations.size()) != row_.equations) {
+      fail("the board lists " + std::to_string(board_.equations.size()) +
+           " equations; the level's rule reads " + std::to_string(row_.equations));
+      ok = false;
     }
     if (!board_.equations.empty()) ok = listedEquations(found) && ok;
     if (!ok) return false;
@@ -519,7 +523,7 @@ class Checker {
   }
 
   void fairness() {
-    FairnessSearch search(board_, equations_, row_.minResult, limit_);
+    FairnessSearch search(board_, equations_, row_.minResult(), limit_);
     switch (search.run()) {
       case FairnessSearch::Outcome::Unique:
         return;
@@ -585,7 +589,7 @@ class Checker {
   }
 
   const Board& board_;
-  const BoardRow& row_;
+  const rules::LevelRow& row_;
   std::uint64_t limit_;
   std::string prefix_;
   std::vector<std::string> errors_;
@@ -593,17 +597,6 @@ class Checker {
 };
 
 }  // namespace
-
-std::vector<BoardRow> beginnerBoardRows() {
-  std::vector<BoardRow> rows;
-  for (const rules::BeginnerRow& r : rules::beginnerRows()) rows.push_back({r.level, r.tiles, r.groups, 0});
-  return rows;
-}
-
-std::optional<std::vector<BoardRow>> boardRowsForPack(std::string_view pack) {
-  if (pack == "beginner") return beginnerBoardRows();
-  return std::nullopt;
-}
 
 std::vector<BoardRun> findRuns(int rows, const std::function<bool(int column, int row)>& occupied) {
   std::vector<BoardRun> found;
@@ -629,29 +622,6 @@ std::vector<BoardRun> findRuns(int rows, const std::function<bool(int column, in
   return found;
 }
 
-bool equationWellFormed(const std::array<std::string, 5>& f) {
-  if (!isNumberFace(f[0]) || !isNumberFace(f[2]) || !isNumberFace(f[4])) return false;
-  if (!isSignFace(f[1]) || !isSignFace(f[3])) return false;
-  return (f[1] == "=") != (f[3] == "=");
-}
-
-bool equationHolds(const std::array<std::string, 5>& f, int minResult) {
-  if (!equationWellFormed(f)) return false;
-  const bool resultFirst = f[1] == "=";
-  const long long a = number(resultFirst ? f[2] : f[0]);
-  const long long b = number(resultFirst ? f[4] : f[2]);
-  const long long c = number(resultFirst ? f[0] : f[4]);
-  const std::string& op = resultFirst ? f[3] : f[1];
-  long long result = 0;
-  if (op == "+")
-    result = a + b;
-  else if (op == "-")
-    result = a - b;
-  else
-    result = a * b;
-  return result == c && result >= minResult;
-}
-
 Vec3 gameplayWorldToScreen(const Vec3& world, int screenWidth, int screenHeight) {
   const Camera lens;  // the clip planes of a default camera, as the gameplay scene uses
   const float width = static_cast<float>(std::max(screenWidth, 1));
@@ -666,28 +636,29 @@ Vec3 gameplayWorldToScreen(const Vec3& world, int screenWidth, int screenHeight)
   return {(ndc.x * 0.5f + 0.5f) * width, (ndc.y * 0.5f + 0.5f) * height, -view.z};
 }
 
-std::vector<std::string> checkBoard(const Board& board, const BoardRow& row, std::uint64_t searchLimit) {
+std::vector<std::string> checkBoard(const Board& board, const rules::LevelRow& row,
+                                    std::uint64_t searchLimit) {
   return Checker(board, row, searchLimit).run();
 }
 
-std::vector<std::string> checkPack(const std::vector<Board>& boards, const std::vector<BoardRow>& rows,
-                                   const std::string& sourceName) {
+std::vector<std::string> checkPack(const std::vector<Board>& boards, const std::vector<rules::LevelRow>& rows,
+                                   const std::string& sourceName, bool everyRow) {
   std::vector<std::string> errors;
   const std::string file = sourceName.empty() ? std::string() : sourceName + ": ";
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const BoardRow& row = rows[i];
+  for (const rules::LevelRow& row : rows) {
     const auto it =
         std::find_if(boards.begin(), boards.end(), [&](const Board& b) { return b.level == row.level; });
     if (it == boards.end()) {
-      errors.push_back(file + "level " + std::to_string(row.level) + ": the file has no board for it");
+      if (everyRow)
+        errors.push_back(file + "level " + std::to_string(row.level) + ": the file has no board for it");
       continue;
     }
-    if (static_cast<std::size_t>(it - boards.begin()) != i)
+    if (it != boards.begin() && std::prev(it)->level >= it->level)
       errors.push_back(prefix(*it) + "levels must appear in order, one board each");
     for (std::string& e : checkBoard(*it, row)) errors.push_back(std::move(e));
   }
   for (const Board& b : boards)
-    if (std::none_of(rows.begin(), rows.end(), [&](const BoardRow& r) { return r.level == b.level; }))
+    if (std::none_of(rows.begin(), rows.end(), [&](const rules::LevelRow& r) { return r.level == b.level; }))
       errors.push_back(prefix(b) + "the pack has no such level");
   return errors;
 }
@@ -697,18 +668,18 @@ CheckedPack loadCheckedPack(const std::string& path) {
   CheckedPack result;
   result.pack = file.pack;
   result.errors = std::move(file.errors);
-  const auto rows = boardRowsForPack(file.pack);
-  if (!rows) {
+  const packs::PackInfo* pack = packs::packById(file.pack);
+  if (!pack) {
     if (!file.pack.empty())
       result.errors.push_back(path + ": no level table for the pack " + quoted(file.pack));
   } else if (!result.ok()) {
     // Boards that did not parse are already reported; prove the rest without counting them missing.
     for (const Board& b : file.boards)
-      for (const BoardRow& r : *rows)
-        if (r.level == b.level)
-          for (std::string& e : checkBoard(b, r)) result.errors.push_back(std::move(e));
+      if (const rules::LevelRow* r = pack->row(b.level))
+        for (std::string& e : checkBoard(b, *r)) result.errors.push_back(std::move(e));
   } else {
-    for (std::string& e : checkPack(file.boards, *rows, path)) result.errors.push_back(std::move(e));
+    for (std::string& e : checkPack(file.boards, pack->rows, path, !pack->boardsInProgress))
+      result.errors.push_back(std::move(e));
   }
   if (result.ok()) result.boards = std::move(file.boards);
   return result;

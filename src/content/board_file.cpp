@@ -309,16 +309,6 @@ class Parser {
 
 }  // namespace
 
-bool isNumberFace(std::string_view face) {
-  if (face.empty() || face.size() > 4) return false;
-  if (!std::all_of(face.begin(), face.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
-  return face.size() == 1 || face[0] != '0';
-}
-
-bool isSignFace(std::string_view face) {
-  return face == "=" || face == "+" || face == "-" || face == "*";
-}
-
 BoardFile parseBoardFile(std::string_view text, const std::string& sourceName) {
   return Parser(sourceName).run(text);
 }

@@ -106,10 +106,10 @@ struct Difficulty {
   bool signSlots;          // whether signs may be movable tiles
 };
 
-Difficulty difficultyFor(const BoardRow& row, int packLevels, const GenerateOptions& o) {
+Difficulty difficultyFor(const rules::LevelRow& row, int packLevels, const GenerateOptions& o) {
   const double f = packLevels > 1 ? static_cast<double>(row.level - 1) / (packLevels - 1) : 1.0;
   Difficulty d{};
-  d.equations = o.equations > 0 ? o.equations : std::max(1, (2 * row.tileCount + 4) / 5);
+  d.equations = o.equations > 0 ? o.equations : std::max(1, (2 * row.tiles + 4) / 5);
   d.maxNumber = o.maxNumber > 0 ? o.maxNumber : (f < 0.25 ? 9 : f < 0.6 ? 12 : 20);
   d.operators = !o.operators.empty() ? o.operators : (f < 0.1 ? "+" : f < 0.45 ? "+-" : "+-*");
   d.resultFirstPercent = f < 0.3 ? 0 : 30;
@@ -180,14 +180,15 @@ std::optional<std::map<Key, std::string>> drawValues(Random& random, const Layou
 }
 
 // Cells for the movable tiles: each slot group on cells of one face, every other tile on a face
-// of its own. Index i of the result is the cell of slot i.
-std::optional<std::vector<Key>> chooseSlots(Random& random, const BoardRow& row, const Layout& layout,
+// of its own (slot rules never read faces; equation rules do, so there faces may repeat).
+// Index i of the result is the cell of slot i.
+std::optional<std::vector<Key>> chooseSlots(Random& random, const rules::LevelRow& row, const Layout& layout,
                                             const std::map<Key, std::string>& faces, const Difficulty& d) {
   std::vector<Key> cells;
   for (const auto& [key, face] : faces)
     if (d.signSlots || isNumberFace(face)) cells.push_back(key);
   random.shuffle(cells);
-  std::vector<Key> slots(static_cast<std::size_t>(row.tileCount), Key{-1, -1});
+  std::vector<Key> slots(static_cast<std::size_t>(row.tiles), Key{-1, -1});
   std::set<Key> taken;
   std::set<std::string> usedFaces;
   std::vector<std::vector<int>> groups = row.groups;
@@ -218,7 +219,7 @@ std::optional<std::vector<Key>> chooseSlots(Random& random, const BoardRow& row,
     if (it == cells.end()) return std::nullopt;
     slots[i] = *it;
     taken.insert(*it);
-    usedFaces.insert(faces.at(*it));
+    if (row.isSlotRule()) usedFaces.insert(faces.at(*it));
   }
   // Every equation holds at least one movable tile, or it is only decoration.
   for (const Placement& p : layout.placements()) {
@@ -232,11 +233,11 @@ std::optional<std::vector<Key>> chooseSlots(Random& random, const BoardRow& row,
   return slots;
 }
 
-Board assemble(const BoardRow& row, const Layout& layout, const std::map<Key, std::string>& faces,
+Board assemble(const rules::LevelRow& row, const Layout& layout, const std::map<Key, std::string>& faces,
                const std::vector<Key>& slots, int trayRows, bool listEquations) {
   Board board;
   board.level = row.level;
-  board.setName = "Level_" + std::to_string(row.level);
+  board.setName = row.objectSet;
   // Centre the equations on the board area above the tray.
   int minC = kGridColumns, maxC = 0, minR = kGridRows, maxR = 0;
   for (const auto& [key, face] : faces) {
@@ -258,7 +259,7 @@ Board assemble(const BoardRow& row, const Layout& layout, const std::map<Key, st
   for (const Key& k : order)
     if (!slotCells.count(k)) board.fixed.push_back({faces.at(k), at(k.first, k.second)});
   for (const Key& k : slots) board.slots.push_back({faces.at(k), at(k.first, k.second)});
-  int remaining = row.tileCount;
+  int remaining = row.tiles;
   for (int r = kGridRows - trayRows; r < kGridRows; ++r) {
     const int inRow = std::min(remaining, kGridColumns);
     const int first = (kGridColumns - inRow) / 2;
@@ -282,15 +283,23 @@ bool onlyTrayOrderFails(const std::vector<std::string>& errors) {
 
 }  // namespace
 
-GeneratedBoard generateBoard(const BoardRow& row, int packLevels, std::uint64_t seed,
-                             const GenerateOptions& options) {
+GeneratedBoard generateBoard(const rules::LevelRow& levelRow, int packLevels, std::uint64_t seed,
+                             const GenerateOptions& requested) {
+  // An equation row names no tile count and always lists its K equations.
+  rules::LevelRow row = levelRow;
+  GenerateOptions options = requested;
+  if (options.tiles > 0) row.tiles = options.tiles;
+  if (!row.isSlotRule()) {
+    if (options.equations == 0) options.equations = row.equations;
+    options.listEquations = true;
+  }
   GeneratedBoard out;
-  if (row.tileCount < 1 || row.tileCount > 2 * kGridColumns) {
+  if (row.tiles < 1 || row.tiles > 2 * kGridColumns) {
     out.failure = "the generator lays out 1 to " + std::to_string(2 * kGridColumns) + " movable tiles";
     return out;
   }
   const Difficulty d = difficultyFor(row, packLevels, options);
-  const int trayRows = (row.tileCount + kGridColumns - 1) / kGridColumns;
+  const int trayRows = (row.tiles + kGridColumns - 1) / kGridColumns;
   const int boardRows = kGridRows - trayRows;
   // The level is mixed in so that one seed gives each level a layout of its own.
   Random random(seed ^ (static_cast<std::uint64_t>(row.level) * 0xd1b54a32d192ed03ull));
@@ -298,12 +307,12 @@ GeneratedBoard generateBoard(const BoardRow& row, int packLevels, std::uint64_t 
   for (int attempt = 0; attempt < options.attempts; ++attempt) {
     const auto layout = makeLayout(random, d.equations, boardRows);
     if (!layout) continue;
-    const auto faces = drawValues(random, *layout, d, row.minResult);
+    const auto faces = drawValues(random, *layout, d, row.minResult());
     if (!faces) {
       lastProblem = "no values fit the crossings";
       continue;
     }
-    if (static_cast<int>(faces->size()) <= row.tileCount) {
+    if (static_cast<int>(faces->size()) <= row.tiles) {
       lastProblem = "too few cells for the tiles";
       continue;
     }
@@ -313,7 +322,7 @@ GeneratedBoard generateBoard(const BoardRow& row, int packLevels, std::uint64_t 
       continue;
     }
     Board board = assemble(row, *layout, *faces, *slots, trayRows, options.listEquations);
-    std::vector<int> start(static_cast<std::size_t>(row.tileCount));
+    std::vector<int> start(static_cast<std::size_t>(row.tiles));
     for (std::size_t i = 0; i < start.size(); ++i) start[i] = static_cast<int>(i);
     for (int shuffle = 0; shuffle < 30; ++shuffle) {
       random.shuffle(start);

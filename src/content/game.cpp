@@ -41,14 +41,14 @@ std::string registerGameScenes(engine::World& world) {
   if (!settings.ok()) std::cerr << "tessarin: " << settings.error << "\n";  // the error says what is used
   registerMenuScenes(world, settings.settings);
 
-  auto beginner = std::make_shared<const std::vector<Board>>(checkedBoards(data + "/boards/beginner.txt"));
-  world.registerScene("Beginner", [beginner](Engine& engine) {
-    buildGameplayScene(engine, play::Pack::Beginner, *beginner);
-  });
-  // The Easy and Normal boards are still being designed: their scenes show the level text and
-  // buttons over empty boards, as any stored level without a board does.
-  world.registerScene("Easy", [](Engine& engine) { buildGameplayScene(engine, play::Pack::Easy, {}); });
-  world.registerScene("Normal", [](Engine& engine) { buildGameplayScene(engine, play::Pack::Normal, {}); });
+  // A level without a board (in a pack whose boards are still being designed) shows the level
+  // text and buttons over an empty board.
+  for (packs::Pack pack : packs::kPacks) {
+    const packs::PackInfo& info = packs::packInfo(pack);
+    auto boards = std::make_shared<const std::vector<Board>>(checkedBoards(data + "/" + info.boardFile));
+    world.registerScene(info.gameplayScene,
+                        [pack, boards](Engine& engine) { buildGameplayScene(engine, pack, *boards); });
+  }
 
   return std::string(kIntroScene);
 }

@@ -5,29 +5,32 @@
 #include <string>
 
 #include "content/geometry.h"
+#include "content/rule_families.h"
 #include "content/sound_template.h"
 #include "content/tiles.h"
 #include "play/move_with_mouse.h"
 #include "play/tile.h"
 #include "play/tile_contacts.h"
-#include "rules/beginner/beginner_rules.h"
 
 namespace tess::content {
 
 namespace {
 
-play::LevelController& addController(Entity& entity, play::Pack pack) {
+play::LevelController& addController(Entity& entity, packs::Pack pack) {
+  play::LevelController* controller = nullptr;
   switch (pack) {
-    case play::Pack::Easy:
-      return entity.add<play::EasyLevelManager>();
-    case play::Pack::Normal:
-      return entity.add<play::NormalLevelManager>();
-    case play::Pack::Beginner:
+    case packs::Pack::Beginner:
+      controller = &entity.add<play::BeginnerLevelManager>();
+      break;
+    case packs::Pack::Easy:
+      controller = &entity.add<play::EasyLevelManager>();
+      break;
+    case packs::Pack::Normal:
+      controller = &entity.add<play::NormalLevelManager>();
       break;
   }
-  auto& controller = entity.add<play::BeginnerLevelManager>();
-  rules::registerBeginnerRules(controller);
-  return controller;
+  registerRules(*controller);
+  return *controller;
 }
 
 // Handlers reach the controller through its entity id: a button never holds a stale pointer.
@@ -110,8 +113,9 @@ void addBoard(Engine& engine, Entity& root, const Board& board, play::LevelObjec
 
 }  // namespace
 
-play::LevelController& buildGameplayScene(Engine& engine, play::Pack pack, const std::vector<Board>& boards) {
-  const play::PackInfo& info = play::packInfo(pack);
+play::LevelController& buildGameplayScene(Engine& engine, packs::Pack pack,
+                                          const std::vector<Board>& boards) {
+  const packs::PackInfo& info = packs::packInfo(pack);
 
   Entity& cameraEntity = engine.createEntity("Camera");
   cameraEntity.setPosition(kCameraPosition);

@@ -212,8 +212,8 @@ void buildLevelPacks(Engine& engine, const Settings& settings) {
 
 // Headed with the pack's name, one level button per level of the pack.
 template <class Manager>
-void buildPackSelect(Engine& engine, play::Pack pack, int columns) {
-  const play::PackInfo& info = play::packInfo(pack);
+void buildPackSelect(Engine& engine, packs::Pack pack, int columns) {
+  const packs::PackInfo& info = packs::packInfo(pack);
   const int buttons = info.levelCount;
   addMenuCamera(engine);
   Entity& menuEntity = engine.createEntity("Menu");
@@ -247,13 +247,13 @@ void registerMenuScenes(engine::World& world, const Settings& settings) {
   world.registerScene("MainMenu", [settings](Engine& engine) { buildMainMenu(engine, settings); });
   world.registerScene("LevelPacks", [settings](Engine& engine) { buildLevelPacks(engine, settings); });
   world.registerScene("BeginnerPack", [](Engine& engine) {
-    buildPackSelect<frontend::BeginnerPackManager>(engine, play::Pack::Beginner, 6);
+    buildPackSelect<frontend::BeginnerPackManager>(engine, packs::Pack::Beginner, 6);
   });
   world.registerScene("EasyPack", [](Engine& engine) {
-    buildPackSelect<frontend::EasyPackManager>(engine, play::Pack::Easy, 6);
+    buildPackSelect<frontend::EasyPackManager>(engine, packs::Pack::Easy, 6);
   });
   world.registerScene("NormalPack", [](Engine& engine) {
-    buildPackSelect<frontend::NormalPackManager>(engine, play::Pack::Normal, 5);
+    buildPackSelect<frontend::NormalPackManager>(engine, packs::Pack::Normal, 5);
   });
 }
 

@@ -7,7 +7,7 @@
 namespace tess::frontend {
 
 std::string PackSelectManager::unlockKey(int level) const {
-  return std::string(pack_->unlockPrefix) + std::to_string(level);
+  return pack_->unlockKey(level);
 }
 
 void PackSelectManager::onCreate() {

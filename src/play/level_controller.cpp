@@ -7,37 +7,15 @@
 
 namespace tess::play {
 
-const PackInfo& packInfo(Pack pack) {
-  static const PackInfo beginner{
-      Pack::Beginner,        "Beginner", "Beginner", "BeginnerPack", "BeginnerLevelNo",
-      "UnlockBeginnerLevel", 30,         false,      true,           kRightLook};
-  static const PackInfo easy{Pack::Easy,        "Easy", "Easy", "EasyPack", "EasyLevelNo",
-                             "UnlockEasyLevel", 30,     false,  true,       kMovedLook};
-  static const PackInfo normal{Pack::Normal,        "Normal", "Normal", "NormalPack", "NormalLevelNo",
-                               "UnlockNormalLevel", 20,       true,     false,        kMovedLook};
-  switch (pack) {
-    case Pack::Easy:
-      return easy;
-    case Pack::Normal:
-      return normal;
-    case Pack::Beginner:
-      break;
-  }
-  return beginner;
-}
-
 int LevelController::storedLevel() const {
   return engine().prefs().getInt(pack_->levelKey);
 }
 
 const LevelObjectSet* LevelController::currentSet() const {
-  const int level = storedLevel();
-  for (const RuleEntry& entry : rules_) {
-    if (entry.level != level) continue;
-    auto it = LevelSets.find(entry.setName);
-    return it == LevelSets.end() ? nullptr : &it->second;
-  }
-  return nullptr;
+  const rules::LevelRow* row = pack_->row(storedLevel());
+  if (!row) return nullptr;
+  auto it = LevelSets.find(row->objectSet);
+  return it == LevelSets.end() ? nullptr : &it->second;
 }
 
 LevelObjectSet* LevelController::levelSet(const std::string& name) {

@@ -17,9 +17,11 @@ void MoveWithMouse::onCreate() {
 
 bool MoveWithMouse::playing() const {
   // The name is tested first, so the controllers of the other packs are never touched.
-  if (ActiveScene == "Beginner" && BLM && !BLM->LevelComplete) return true;
-  if (ActiveScene == "Easy" && ELM && !ELM->LevelComplete) return true;
-  if (ActiveScene == "Normal" && NLM && !NLM->LevelComplete) return true;
+  using packs::Pack;
+  using packs::packInfo;
+  if (ActiveScene == packInfo(Pack::Beginner).gameplayScene && BLM && !BLM->LevelComplete) return true;
+  if (ActiveScene == packInfo(Pack::Easy).gameplayScene && ELM && !ELM->LevelComplete) return true;
+  if (ActiveScene == packInfo(Pack::Normal).gameplayScene && NLM && !NLM->LevelComplete) return true;
   return false;
 }
 

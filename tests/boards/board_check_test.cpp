@@ -8,9 +8,13 @@
 
 #include "content/board_file.h"
 #include "content/geometry.h"
+#include "packs/packs.h"
+#include "rows.h"
 
 namespace tess::content {
 namespace {
+
+using testing::slotRow;
 
 // Two tiles, "2 + 1 = 3", with the tray reversed: it passes every check.
 const char* kGood = R"(pack beginner
@@ -36,7 +40,7 @@ std::string withRow(const std::string& row) {
   return text;
 }
 
-const BoardRow kRow{2, 2, {}, 0};
+const rules::LevelRow kRow = slotRow(2, 2);
 
 TEST(BoardCheck, GoodBoardPasses) {
   const auto errors = checkBoard(parse(kGood), kRow);
@@ -46,7 +50,7 @@ TEST(BoardCheck, GoodBoardPasses) {
 struct BadBoard {
   const char* name;
   std::function<Board()> make;
-  BoardRow row;
+  rules::LevelRow row;
   const char* reason;
 };
 
@@ -71,13 +75,11 @@ TEST_P(BoardCheckRejects, WithFileLineLevelAndReason) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BoardCheckRejects,
     ::testing::Values(
-        BadBoard{"WrongCount", [] { return parse(kGood); }, {2, 3, {}, 0}, "judges 3"},
+        BadBoard{"WrongCount", [] { return parse(kGood); }, slotRow(2, 3), "judges 3"},
         BadBoard{"FaceSharedOutsideGroup",
                  [] { return parse(withRow(".  .  .  [1]0  +  1  =  2  .  [1]1  .")); }, kRow,
                  "share no slot group"},
-        BadBoard{"GroupFacesDiffer",
-                 [] { return parse(kGood); },
-                 {2, 2, {{0, 1}}, 0},
+        BadBoard{"GroupFacesDiffer", [] { return parse(kGood); }, slotRow(2, 2, {{0, 1}}),
                  "form a slot group but show"},
         BadBoard{"OutsideArea",
                  [] {
@@ -151,7 +153,7 @@ TEST(BoardCheck, AcceptsEitherSideForTheResult) {
 // A swap within a slot group is what the rule accepts, so it is no second solution.
 TEST(BoardCheck, SwapInsideAGroupIsNoSecondSolution) {
   const Board b = parse(withRow(".  .  .  [2]0  +  [2]1  =  4  .  .  ."));
-  const auto errors = checkBoard(b, {2, 2, {{0, 1}}, 0});
+  const auto errors = checkBoard(b, slotRow(2, 2, {{0, 1}}));
   EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
@@ -213,16 +215,16 @@ TEST(BoardCheck, ShippedBeginnerPackPasses) {
   ASSERT_TRUE(pack.ok()) << pack.errors.front();
   EXPECT_EQ(pack.pack, "beginner");
   ASSERT_EQ(pack.boards.size(), 30u);
-  const auto rows = beginnerBoardRows();
+  const auto& rows = packs::packInfo(packs::Pack::Beginner).rows;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     EXPECT_EQ(pack.boards[i].level, rows[i].level);
-    EXPECT_EQ(static_cast<int>(pack.boards[i].tileCount()), rows[i].tileCount);
+    EXPECT_EQ(static_cast<int>(pack.boards[i].tileCount()), rows[i].tiles);
   }
 }
 
 TEST(BoardCheck, PackNeedsEveryLevelOnce) {
   BoardFile file = parseBoardFile(kGood, "fixture.txt");
-  const auto errors = checkPack(file.boards, {{1, 1, {}, 0}, kRow}, "fixture.txt");
+  const auto errors = checkPack(file.boards, {slotRow(1, 1), kRow}, "fixture.txt");
   ASSERT_FALSE(errors.empty());
   EXPECT_EQ(errors[0], "fixture.txt: level 1: the file has no board for it");
 }

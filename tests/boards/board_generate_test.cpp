@@ -4,12 +4,18 @@
 
 #include "content/board_check.h"
 #include "content/board_file.h"
+#include "packs/packs.h"
+#include "rows.h"
 
 namespace tess::content {
 namespace {
 
+const std::vector<rules::LevelRow>& beginnerRows() {
+  return packs::packInfo(packs::Pack::Beginner).rows;
+}
+
 TEST(BoardGenerate, SameSeedSameBoard) {
-  const BoardRow row = beginnerBoardRows()[11];  // two slot groups, one of four
+  const rules::LevelRow& row = beginnerRows()[11];  // two slot groups, one of four
   const auto a = generateBoard(row, 30, 7);
   const auto b = generateBoard(row, 30, 7);
   ASSERT_TRUE(a.board) << a.failure;
@@ -22,7 +28,7 @@ TEST(BoardGenerate, SameSeedSameBoard) {
 
 // Every Beginner row, through the text format and back, passes the checker.
 TEST(BoardGenerate, OutputPassesTheChecker) {
-  for (const BoardRow& row : beginnerBoardRows()) {
+  for (const rules::LevelRow& row : beginnerRows()) {
     const auto generated = generateBoard(row, 30, 3);
     ASSERT_TRUE(generated.board) << "level " << row.level << ": " << generated.failure;
     const auto text = formatBoard(*generated.board);
@@ -35,10 +41,9 @@ TEST(BoardGenerate, OutputPassesTheChecker) {
 }
 
 TEST(BoardGenerate, ListsEquationsWhenAsked) {
-  const BoardRow row{5, 9, {{1, 4}}, 1};
+  const rules::LevelRow row = testing::equationRow(5, 4);
   GenerateOptions options;
-  options.equations = 4;
-  options.listEquations = true;
+  options.tiles = 9;
   const auto generated = generateBoard(row, 30, 11, options);
   ASSERT_TRUE(generated.board) << generated.failure;
   EXPECT_EQ(generated.board->equations.size(), 4u);

@@ -31,10 +31,10 @@ inline content::Board fixtureBoard(int level, int tiles, int trays = -1, int fix
 
 class GameplayWorld {
  public:
-  GameplayWorld(play::Pack pack, std::vector<content::Board> boards, int storedLevel, int width = 1280,
+  GameplayWorld(packs::Pack pack, std::vector<content::Board> boards, int storedLevel, int width = 1280,
                 int height = 720, std::string sceneName = {})
       : pack_(pack), boards_(std::move(boards)) {
-    const play::PackInfo& info = play::packInfo(pack);
+    const packs::PackInfo& info = packs::packInfo(pack);
     scene_ = sceneName.empty() ? info.gameplayScene : sceneName;
     world.setScreenSize(width, height);
     world.registerScene(scene_, [this](Engine& e) { content::buildGameplayScene(e, pack_, boards_); });
@@ -57,7 +57,7 @@ class GameplayWorld {
     if (!c) throw std::runtime_error("no level controller");
     return *c;
   }
-  const play::PackInfo& info() const { return play::packInfo(pack_); }
+  const packs::PackInfo& info() const { return packs::packInfo(pack_); }
 
   Entity& at(const std::string& path) {
     Entity* e = world.findByPath(path);
@@ -95,7 +95,7 @@ class GameplayWorld {
 
  private:
   static constexpr float kDt = 1.0f / 60.0f;
-  play::Pack pack_;
+  packs::Pack pack_;
   std::vector<content::Board> boards_;
   std::string scene_;
 };

@@ -5,7 +5,7 @@
 namespace tess::testing {
 namespace {
 
-using play::Pack;
+using packs::Pack;
 
 struct TextCase {
   Pack pack;

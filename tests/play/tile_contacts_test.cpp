@@ -8,8 +8,8 @@
 namespace tess::testing {
 namespace {
 
+using packs::Pack;
 using play::MovebleObjectManager;
-using play::Pack;
 
 // Beginner level 2: two tiles on trays 0 and 1, two slots, four tray cells.
 class TileContactsTest : public ::testing::Test {

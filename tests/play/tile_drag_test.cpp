@@ -6,8 +6,8 @@
 namespace tess::testing {
 namespace {
 
+using packs::Pack;
 using play::MoveWithMouse;
-using play::Pack;
 
 Vec2 screenOf(engine::World& world, const Entity& e) {
   const Vec3 s = world.worldToScreen(e.position());

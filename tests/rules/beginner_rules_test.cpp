@@ -9,9 +9,12 @@
 namespace tess::testing {
 namespace {
 
-using play::Pack;
-using rules::BeginnerRow;
-using rules::beginnerRows;
+using packs::Pack;
+using BeginnerRow = rules::LevelRow;
+
+const std::vector<rules::LevelRow>& beginnerRows() {
+  return packs::packInfo(Pack::Beginner).rows;
+}
 
 // Puts movable tile i of `level` on slot place[i] (-1: leave it on its tray cell), with the pointer up.
 void arrange(GameplayWorld& w, int level, const std::vector<int>& place) {

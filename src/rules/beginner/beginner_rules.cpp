@@ -3,6 +3,7 @@
 #include <string>
 
 #include "play/tile.h"
+#include "rules/core/slot_groups.h"
 
 namespace tess::rules {
 
@@ -21,13 +22,6 @@ bool onSlot(const LevelObjectSet& set, std::size_t tile, std::size_t slot) {
   return t && s && play::samePlace(*t, *s);
 }
 
-const std::vector<int>* groupOf(const BeginnerRow& row, int tile) {
-  for (const auto& group : row.groups)
-    for (int member : group)
-      if (member == tile) return &group;
-  return nullptr;
-}
-
 void markPlaced(Entity& tile, bool right) {
   play::setLooks(tile, false, right, !right, false);
   tile.setTag(play::kTagStatic);
@@ -35,21 +29,14 @@ void markPlaced(Entity& tile, bool right) {
 
 }  // namespace
 
-bool beginnerComplete(const LevelObjectSet& set, const BeginnerRow& row) {
-  for (int k = 0; k < row.tiles; ++k) {
-    const auto tile = static_cast<std::size_t>(k);
-    // A tile the array does not hold lies on no slot.
-    if (!at(set.MovebleObject, tile)) return false;
-    bool accepted = onSlot(set, tile, tile);
-    if (const auto* group = groupOf(row, k))
-      for (int other : *group)
-        if (!accepted && other != k) accepted = onSlot(set, tile, static_cast<std::size_t>(other));
-    if (!accepted) return false;
-  }
-  return true;
+bool beginnerComplete(const LevelObjectSet& set, const LevelRow& row) {
+  // A tile the array does not hold lies on no slot.
+  return allOnAcceptedSlots(row.groups, row.tiles, [&set](int tile, int slot) {
+    return onSlot(set, static_cast<std::size_t>(tile), static_cast<std::size_t>(slot));
+  });
 }
 
-void beginnerSlotPass(LevelObjectSet& set, const BeginnerRow& row, bool isPress) {
+void beginnerSlotPass(LevelObjectSet& set, const LevelRow& row, bool isPress) {
   if (isPress) return;  // every step of the pass waits for the pointer to be up
   const std::size_t m = set.MovebleObject.size();
   for (std::size_t i = 0; i < m; ++i) {
@@ -77,24 +64,19 @@ void beginnerSlotPass(LevelObjectSet& set, const BeginnerRow& row, bool isPress)
   }
 }
 
-void runBeginnerRule(play::LevelController& controller, const BeginnerRow& row) {
-  LevelObjectSet* set = controller.levelSet("Level_" + std::to_string(row.level));
+void runBeginnerRule(play::LevelController& controller, const LevelRow& row) {
+  LevelObjectSet* set = controller.levelSet(row.objectSet);
   if (!set) return;
-  const bool levelOne = row.level == 1;
   if (beginnerComplete(*set, row)) {
-    // Level 1 finishes its one tile and slot only, whatever the arrays hold.
-    controller.completionPath(*set, row.unlockKey, levelOne ? 1 : static_cast<std::size_t>(-1));
+    controller.completionPath(*set, row.unlockKey, row.completionTiles);
     return;
   }
   controller.trayPass(*set);
-  if (!levelOne) beginnerSlotPass(*set, row, controller.isPress());
+  if (row.slotPass) beginnerSlotPass(*set, row, controller.isPress());
 }
 
-void registerBeginnerRules(play::LevelController& controller) {
-  for (const BeginnerRow& row : beginnerRows()) {
-    controller.addRule({row.level, row.rule, "Level_" + std::to_string(row.level),
-                        [&row](play::LevelController& c) { runBeginnerRule(c, row); }});
-  }
+play::Rule beginnerRule(const LevelRow& row) {
+  return [&row](play::LevelController& c) { runBeginnerRule(c, row); };
 }
 
 }  // namespace tess::rules

@@ -1,8 +1,8 @@
 // tessarin-levels: proves board files and proposes new boards.
 //
 //   tessarin-levels check FILE...
-//   tessarin-levels generate --level N --seed S [--pack beginner] [--equations K] [--max N]
-//                            [--ops +-*]
+//   tessarin-levels generate --level N --seed S [--pack beginner] [--tiles N] [--equations K]
+//                            [--max N] [--ops +-*]
 #include <charconv>
 #include <cstdint>
 #include <iostream>
@@ -23,8 +23,8 @@ constexpr int kUsage = 2;
 int usage(const std::string& problem) {
   if (!problem.empty()) std::cerr << "tessarin-levels: " << problem << "\n";
   std::cerr << "usage: tessarin-levels check FILE...\n"
-               "       tessarin-levels generate --level N --seed S [--pack beginner] [--equations K]\n"
-               "                                [--max N] [--ops +-*]\n";
+               "       tessarin-levels generate --level N --seed S [--pack beginner] [--tiles N]\n"
+               "                                [--equations K] [--max N] [--ops +-*]\n";
   return kUsage;
 }
 
@@ -67,6 +67,9 @@ int generate(const std::vector<std::string>& args) {
       if (!haveSeed) return usage("--seed takes a whole number");
     } else if (flag == "--pack") {
       pack = value;
+    } else if (flag == "--tiles") {
+      if (!parseNumber(value, options.tiles) || options.tiles < 1 || options.tiles > 40)
+        return usage("--tiles takes 1 to 40");
     } else if (flag == "--equations") {
       if (!parseNumber(value, options.equations) || options.equations < 1 || options.equations > 12)
         return usage("--equations takes 1 to 12");
@@ -82,13 +85,11 @@ int generate(const std::vector<std::string>& args) {
     }
   }
   if (!haveLevel || !haveSeed) return usage("generate needs --level and --seed");
-  const auto rows = boardRowsForPack(pack);
-  if (!rows) return usage("no level table for the pack \"" + pack + "\"");
-  const BoardRow* row = nullptr;
-  for (const BoardRow& r : *rows)
-    if (r.level == level) row = &r;
+  const tess::packs::PackInfo* info = tess::packs::packById(pack);
+  if (!info) return usage("no level table for the pack \"" + pack + "\"");
+  const tess::rules::LevelRow* row = info->row(level);
   if (!row) return usage("the pack \"" + pack + "\" has no level " + std::to_string(level));
-  const GeneratedBoard generated = generateBoard(*row, static_cast<int>(rows->size()), seed, options);
+  const GeneratedBoard generated = generateBoard(*row, info->levelCount, seed, options);
   if (!generated.board) {
     std::cerr << "tessarin-levels: level " << level << ": " << generated.failure << "\n";
     return 1;

@@ -177,7 +177,7 @@ std::vector<content::Board> fixtureBoards() {
 }
 
 void buildGameplay(Engine& engine) {
-  content::buildGameplayScene(engine, play::Pack::Beginner, fixtureBoards());
+  content::buildGameplayScene(engine, packs::Pack::Beginner, fixtureBoards());
 }
 
 // Where the fixture levels' BACK leads.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "play/level_controller.h"
+#include "rules/core/tile_contract.h"
 
 namespace tess::script {
 namespace {
@@ -119,12 +120,12 @@ json dumpEntity(const Entity& entity) {
   out["active"] = entity.activeInHierarchy();
   out["tag"] = entity.tag();
   if (const auto* box = entity.get<BoxCollider>()) out["size"] = vec3Json(box->size);
-  const FaceText* face = entity.childCount() > 0 ? entity.child(0).get<FaceText>() : nullptr;
-  if (face) {
-    out["face"] = face->text;
+  if (const std::string* face = rules::faceOf(entity)) {
+    out["face"] = *face;
     json looks = json::array();
-    for (std::size_t i = 1; i <= 4 && i < entity.childCount(); ++i)
-      if (entity.child(i).activeSelf()) looks.push_back(entity.child(i).name());
+    const unsigned on = rules::activeLooks(entity);
+    for (std::size_t look = rules::kIdleLook; look <= rules::kMovedLook; ++look)
+      if (on & (1u << (look - 1))) looks.push_back(entity.child(look).name());
     out["look"] = looks.empty() ? json(nullptr) : looks.size() == 1 ? looks.front() : looks;
   }
   return out;

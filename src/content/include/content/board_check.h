@@ -3,7 +3,8 @@
 // is one message, "<file>:<line>: level <n>: <reason>", naming the cell or tile concerned.
 //
 // What is proven (docs/boards.md lists it with the reasons):
-//  - tile count and slot groups match the row; tiles share a face exactly within a group;
+//  - the set name is the row's object set; on slot rows the tile count and slot groups match
+//    the row and tiles share a face exactly within a group; equation rows list their equations;
 //  - every entity lies on the board surface inside the board area; no resting colliders
 //    overlap; snap targets are far enough apart that a falling tile never touches two;
 //  - every slot and tray cell can be reached by a drag with the gameplay camera;
@@ -18,20 +19,11 @@
 #include <vector>
 
 #include "content/board.h"
+#include "packs/packs.h"
+#include "rules/core/equation.h"
+#include "rules/core/level_row.h"
 
 namespace tess::content {
-
-// How a level's rule judges its board, whatever the pack.
-struct BoardRow {
-  int level = 0;
-  int tileCount = 0;                     // movable tiles and slots
-  std::vector<std::vector<int>> groups;  // interchangeable slots, 0-based
-  int minResult = 0;                     // the least result an equation may have (equation rules need 1)
-};
-
-std::vector<BoardRow> beginnerBoardRows();
-// The rows of a pack by the name on its file's "pack" line; nothing for an unknown pack.
-std::optional<std::vector<BoardRow>> boardRowsForPack(std::string_view pack);
 
 // ---- equations ----
 
@@ -45,12 +37,8 @@ struct BoardRun {
 // then every down run. `occupied(column, row)` says which cells hold a tile or slot.
 std::vector<BoardRun> findRuns(int rows, const std::function<bool(int column, int row)>& occupied);
 
-// "5", "+", "3", "=", "8" -> true when the run reads number, sign, number, sign, number with
-// exactly one "=" and states a true integer equation ("a op b = c" or "c = a op b") whose
-// result is at least `minResult`. Anything else is false.
-bool equationHolds(const std::array<std::string, 5>& faces, int minResult = 0);
-// Whether the faces have the shape of an equation, true or not.
-bool equationWellFormed(const std::array<std::string, 5>& faces);
+using rules::equationHolds;
+using rules::equationWellFormed;
 
 // ---- the camera ----
 
@@ -63,12 +51,13 @@ Vec3 gameplayWorldToScreen(const Vec3& world, int screenWidth, int screenHeight)
 
 // Every reason the board fails its row; empty when it passes. `searchLimit` bounds the
 // fairness search (steps), so that no input can hang the checker.
-std::vector<std::string> checkBoard(const Board& board, const BoardRow& row,
+std::vector<std::string> checkBoard(const Board& board, const rules::LevelRow& row,
                                     std::uint64_t searchLimit = 50'000'000);
 
-// A pack: exactly one board per row, in level order, each passing checkBoard.
-std::vector<std::string> checkPack(const std::vector<Board>& boards, const std::vector<BoardRow>& rows,
-                                   const std::string& sourceName);
+// A pack: at most one board per row, in level order, each passing checkBoard; one for every row
+// unless `everyRow` is false (a pack whose boards are still being designed).
+std::vector<std::string> checkPack(const std::vector<Board>& boards, const std::vector<rules::LevelRow>& rows,
+                                   const std::string& sourceName, bool everyRow = true);
 
 struct CheckedPack {
   std::string pack;
@@ -77,8 +66,8 @@ struct CheckedPack {
   bool ok() const { return errors.empty(); }
 };
 
-// Loads a pack file and proves every board of it against the rows of the pack it names. The game
-// refuses to start unless this passes.
+// Loads a pack file and proves every board of it against the rows of the pack it names (in the
+// pack registry). The game refuses to start unless this passes.
 CheckedPack loadCheckedPack(const std::string& path);
 
 }  // namespace tess::content

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "content/board.h"
+#include "rules/core/face.h"
 
 namespace tess::content {
 
@@ -25,11 +26,9 @@ BoardFile readBoardFile(const std::string& path);
 
 // A face as tiles show it: a decimal integer without sign or leading zeros (up to 9999), or
 // one of "=", "+", "-", "*".
-bool isNumberFace(std::string_view face);
-bool isSignFace(std::string_view face);
-inline bool isValidFace(std::string_view face) {
-  return isNumberFace(face) || isSignFace(face);
-}
+using rules::isNumberFace;
+using rules::isSignFace;
+using rules::isValidFace;
 
 struct GridCell {
   int column = 0;

@@ -13,10 +13,11 @@
 namespace tess::content {
 
 struct GenerateOptions {
-  int equations = 0;           // how many equations; 0 picks from the tile count
-  int maxNumber = 0;           // largest operand; 0 picks from the level's place in the pack
-  std::string operators;       // some of "+-*"; empty picks from the level's place in the pack
-  bool listEquations = false;  // write the runs out, as equation levels need
+  int tiles = 0;          // how many movable tiles; 0 takes the row's (equation rows have none)
+  int equations = 0;      // how many equations; 0 takes an equation row's K, else picks from the tile count
+  int maxNumber = 0;      // largest operand; 0 picks from the level's place in the pack
+  std::string operators;  // some of "+-*"; empty picks from the level's place in the pack
+  bool listEquations = false;  // write the runs out, as equation rows always do
   int attempts = 4000;
 };
 
@@ -26,7 +27,7 @@ struct GeneratedBoard {
 };
 
 // `packLevels` is the number of levels of the pack, so difficulty rises through it.
-GeneratedBoard generateBoard(const BoardRow& row, int packLevels, std::uint64_t seed,
+GeneratedBoard generateBoard(const rules::LevelRow& row, int packLevels, std::uint64_t seed,
                              const GenerateOptions& options = {});
 
 }  // namespace tess::content

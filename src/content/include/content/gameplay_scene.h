@@ -17,6 +17,6 @@ namespace tess::content {
 // Returns the scene's level controller. Boards whose level lies outside the pack are ignored;
 // levels without a board get an empty root. Throws std::invalid_argument when a board's tile
 // names a tray cell it does not have.
-play::LevelController& buildGameplayScene(Engine& engine, play::Pack pack, const std::vector<Board>& boards);
+play::LevelController& buildGameplayScene(Engine& engine, packs::Pack pack, const std::vector<Board>& boards);
 
 }  // namespace tess::content

@@ -19,8 +19,6 @@ inline constexpr Vec4 kSlotColour{0.36f, 0.41f, 0.52f, 1.0f};
 inline constexpr Vec4 kTrayColour{0.22f, 0.25f, 0.31f, 1.0f};
 inline constexpr Vec4 kTrayBackdropColour{0.18f, 0.20f, 0.26f, 1.0f};
 
-inline constexpr const char* kLookNames[4] = {"IdleLook", "RightLook", "WrongLook", "MovedLook"};
-
 // A tile with its face text and four looks, `IdleLook` on. No collider or behaviour: callers
 // add what the tile needs.
 inline Entity& makeTile(Engine& engine, Entity* parent, std::string name, const std::string& face,
@@ -34,7 +32,7 @@ inline Entity& makeTile(Engine& engine, Entity* parent, std::string name, const 
   const Vec4 colours[4] = {kIdleColour, kRightColour, kWrongColour, kMovedColour};
   const Pattern patterns[4] = {Pattern::None, Pattern::Tick, Pattern::Cross, Pattern::Outline};
   for (int i = 0; i < 4; ++i) {
-    Entity& look = engine.createEntity(kLookNames[i], &tile);
+    Entity& look = engine.createEntity(rules::kLookNames[static_cast<std::size_t>(i)], &tile);
     auto& visual = look.add<Visual>();
     visual.size = kTileVisual;
     visual.colour = colours[i];

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "packs/packs.h"
 #include "platform/builtins.h"
 #include "platform/engine.h"
 
@@ -25,41 +26,25 @@ struct LevelObjectSet {
   std::vector<Entity*> MovebleObject;  // movable tiles
 };
 
-enum class Pack { Beginner, Easy, Normal };
-
-struct PackInfo {
-  Pack pack = Pack::Beginner;
-  std::string name;                  // "Beginner"
-  std::string gameplayScene;         // "Beginner"
-  std::string selectScene;           // "BeginnerPack"
-  std::string levelKey;              // "BeginnerLevelNo"
-  std::string unlockPrefix;          // "UnlockBeginnerLevel"
-  int levelCount = 0;                // 30, 30, 20
-  bool fixedLevelCountText = false;  // Normal writes " / 20" whatever Levels holds
-  // Beginner and Easy: NEXT raises the stored level while it is below the number of Levels
-  // entries; Normal: while it is below the fixed level count (at most 19).
-  bool nextBoundFromLevels = true;
-  std::size_t completionLook = 2;  // tile child left on by the completion path (2 RightLook, 4 MovedLook)
-
-  std::string unlockKey(int level) const { return unlockPrefix + std::to_string(level); }
-};
-
-const PackInfo& packInfo(Pack pack);
-
 class LevelController;
 
-// One entry of the rule dispatch: level n calls the rule named `name` over the set `setName`.
-// The rule is handed the controller that dispatches it, so a table never holds a stale `this`.
+// A level rule, handed the controller that dispatches it, so a table never holds a stale `this`.
+// A rule family makes one per row when the scene is built, so whatever state it keeps starts
+// afresh with every load of the scene.
+using Rule = std::function<void(LevelController&)>;
+
+// One entry of the rule dispatch: level n calls the rule named `name` over the set `setName`
+// (both from the level's row in the pack registry).
 struct RuleEntry {
   int level = 0;
   std::string name;     // "LEVEL_3", "LEVEL_2_2"
   std::string setName;  // "Level_3", "Level_2_2"
-  std::function<void(LevelController&)> rule;
+  Rule rule;
 };
 
 class LevelController : public Component {
  public:
-  explicit LevelController(const PackInfo& pack) : pack_(&pack) {}
+  explicit LevelController(const packs::PackInfo& pack) : pack_(&pack) {}
 
   // ---- frame fields (authored by the scene) ----
   TextLabel* LevelNoText = nullptr;
@@ -78,11 +63,11 @@ class LevelController : public Component {
   std::map<std::string, LevelObjectSet> LevelSets;
 
   // ---- inspection ----
-  const PackInfo& pack() const { return *pack_; }
+  const packs::PackInfo& pack() const { return *pack_; }
   int storedLevel() const;  // read afresh from the preferences store
   bool isPress() const { return IsPress; }
   const std::vector<RuleEntry>& rules() const { return rules_; }
-  // The set judged by the stored level's rule, or null when no rule (or no such set) matches.
+  // The set the stored level's row names, or null outside the pack or without that set.
   const LevelObjectSet* currentSet() const;
   LevelObjectSet* levelSet(const std::string& name);
 
@@ -113,24 +98,24 @@ class LevelController : public Component {
  private:
   void click();
 
-  const PackInfo* pack_;
+  const packs::PackInfo* pack_;
   bool IsPress = false;
   std::vector<RuleEntry> rules_;
 };
 
 class BeginnerLevelManager : public ComponentOf<BeginnerLevelManager, LevelController> {
  public:
-  BeginnerLevelManager() : ComponentOf(packInfo(Pack::Beginner)) {}
+  BeginnerLevelManager() : ComponentOf(packs::packInfo(packs::Pack::Beginner)) {}
 };
 
 class EasyLevelManager : public ComponentOf<EasyLevelManager, LevelController> {
  public:
-  EasyLevelManager() : ComponentOf(packInfo(Pack::Easy)) {}
+  EasyLevelManager() : ComponentOf(packs::packInfo(packs::Pack::Easy)) {}
 };
 
 class NormalLevelManager : public ComponentOf<NormalLevelManager, LevelController> {
  public:
-  NormalLevelManager() : ComponentOf(packInfo(Pack::Normal)) {}
+  NormalLevelManager() : ComponentOf(packs::packInfo(packs::Pack::Normal)) {}
 };
 
 }  // namespace tess::play

@@ -5,6 +5,7 @@
 
 #include "platform/builtins.h"
 #include "platform/entity.h"
+#include "rules/core/tile_contract.h"
 
 namespace tess::play {
 
@@ -13,10 +14,10 @@ inline constexpr const char* kTagMoveble = "MovebleObject";
 inline constexpr const char* kTagStatic = "StaticObject";
 inline constexpr const char* kTagBlank = "BlankObject";
 
-inline constexpr std::size_t kIdleLook = 1;
-inline constexpr std::size_t kRightLook = 2;
-inline constexpr std::size_t kWrongLook = 3;
-inline constexpr std::size_t kMovedLook = 4;
+using rules::kIdleLook;
+using rules::kMovedLook;
+using rules::kRightLook;
+using rules::kWrongLook;
 
 inline constexpr Vec3 kLooseSize{1.0f, 1.0f, 1.0f};
 inline constexpr Vec3 kPlacedSize{0.5f, 1.0f, 0.5f};

@@ -1,0 +1,26 @@
+#include "content/rule_families.h"
+
+#include "rules/beginner/beginner_rules.h"
+#include "rules/equation/equation_rules.h"
+#include "rules/slot/slot_rules.h"
+
+namespace tess::content {
+
+play::Rule ruleFor(const rules::LevelRow& row) {
+  switch (row.kind) {
+    case rules::RuleKind::BeginnerSlot:
+      return rules::beginnerRule(row);
+    case rules::RuleKind::PackSlot:
+      return rules::slotRule(row);
+    case rules::RuleKind::Equation:
+      return rules::equationRule(row);
+  }
+  return {};
+}
+
+void registerRules(play::LevelController& controller) {
+  for (const rules::LevelRow& row : controller.pack().rows)
+    if (play::Rule rule = ruleFor(row)) controller.addRule({row.level, row.rule, row.objectSet, std::move(rule)});
+}
+
+}  // namespace tess::content

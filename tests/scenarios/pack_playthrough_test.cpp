@@ -1,0 +1,83 @@
+// Plays every board of a pack through the pointer: for every level, every movable tile is
+// dragged from the tray onto its home slot in the order the tiles lie on the tray (not in index
+// order), the level completes, stores its row's unlock key and NEXT moves on; after the pack's
+// last level the level-select menu is requested. A level without a board (a pack still being
+// designed) is skipped by storing the next board's level and loading the scene again.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <sstream>
+
+#include "content/board_check.h"
+#include "content/game.h"
+#include "engine/world.h"
+#include "packs/packs.h"
+#include "rules/core/tile_contract.h"
+#include "script/interpreter.h"
+
+namespace tess {
+namespace {
+
+std::string playthroughScript(const packs::PackInfo& pack, const std::vector<content::Board>& boards) {
+  const std::string look = rules::kLookNames[pack.completionLook - 1];
+  std::ostringstream s;
+  int current = 0;
+  for (const content::Board& board : boards) {
+    const int n = board.level;
+    if (n != current + 1 || current == 0)
+      s << "set-int " << pack.levelKey << " " << n << "\nload " << pack.gameplayScene << "\nframes 2\n";
+    current = n;
+    s << "# level " << n << "\n";
+    s << "expect level.stored " << n << "\n";
+    s << "expect level.complete false\n";
+    std::vector<std::size_t> order(board.tileCount());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return board.startTray[a] < board.startTray[b]; });
+    for (std::size_t tile : order) s << "drag tile:" << tile << " slot:" << tile << "\n";
+    s << "frames 2\n";
+    s << "expect level.complete true\n";
+    s << "expect prefs." << pack.row(n)->unlockKey << " 1\n";
+    for (std::size_t tile = 0; tile < board.tileCount(); ++tile)
+      s << "expect level.tiles." << tile << ".look \"" << look << "\"\n";
+    s << "expect level.next_button false\n";
+    s << "wait 1.05\n";
+    s << "expect level.next_button true\n";
+    s << "click NEXT\n";
+  }
+  s << "frames 1\n";
+  if (current == pack.levelCount) {
+    s << "expect scene \"" << pack.selectScene << "\"\n";
+    s << "expect prefs." << pack.levelKey << " " << pack.levelCount << "\n";
+  }
+  return s.str();
+}
+
+class PackPlaythrough : public ::testing::TestWithParam<packs::Pack> {};
+
+TEST_P(PackPlaythrough, EveryBoardCompletesThroughThePointer) {
+  const packs::PackInfo& info = packs::packInfo(GetParam());
+  const content::CheckedPack pack = content::loadCheckedPack(TESS_SOURCE_DIR "/data/" + info.boardFile);
+  ASSERT_TRUE(pack.ok()) << pack.errors.front();
+  if (!info.boardsInProgress) {
+    ASSERT_EQ(static_cast<int>(pack.boards.size()), info.levelCount);
+  }
+  if (pack.boards.empty()) GTEST_SKIP() << "the " << info.name << " pack has no boards yet";
+
+  engine::World world;
+  content::registerGameScenes(world);
+  std::istringstream script(playthroughScript(info, pack.boards));
+  std::ostringstream out;
+  std::ostringstream err;
+  script::Interpreter interpreter(world, out, err);
+  EXPECT_EQ(interpreter.run(script, info.name + " playthrough"), script::kExitOk) << err.str();
+  EXPECT_EQ(world.prefs().getInt(info.row(pack.boards.back().level)->unlockKey), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Packs, PackPlaythrough,
+                         ::testing::Values(packs::Pack::Beginner, packs::Pack::Easy, packs::Pack::Normal),
+                         [](const auto& param) { return packs::packInfo(param.param).name; });
+
+}  // namespace
+}  // namespace tess
