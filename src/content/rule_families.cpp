@@ -20,7 +20,8 @@ play::Rule ruleFor(const rules::LevelRow& row) {
 
 void registerRules(play::LevelController& controller) {
   for (const rules::LevelRow& row : controller.pack().rows)
-    if (play::Rule rule = ruleFor(row)) controller.addRule({row.level, row.rule, row.objectSet, std::move(rule)});
+    if (play::Rule rule = ruleFor(row))
+      controller.addRule({row.level, row.rule, row.objectSet, std::move(rule)});
 }
 
 }  // namespace tess::content

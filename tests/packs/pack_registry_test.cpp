@@ -1,11 +1,11 @@
 // The pack registry against the rule tables it was entered from: counts, kinds, names and the
 // keys each completion stores, with the last levels' quirks.
-#include "packs/packs.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
 #include <vector>
+
+#include "packs/packs.h"
 
 namespace tess::packs {
 namespace {

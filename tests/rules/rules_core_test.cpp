@@ -63,13 +63,13 @@ struct ResultCase {
 TEST(EquationResult, FormsOperatorOrderEitherEndAndWrapAround) {
   constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
   const std::vector<ResultCase> cases = {
-      {{7, 0, 3, 0, 4}, "=", "+", 7, true},          // answer first
-      {{9, 0, 4, 0, 5}, "-", "=", 5, true},          // answer last
-      {{2, 0, 7, 0, 5}, "=", "-", 2, true},          // never the reverse difference
-      {{3, 0, 5, 0, 8}, "=", "-", -3, false},        //
-      {{5, 0, 1, 0, 7}, "*", "=", 5, true},          // equals entry 0 although 5 * 1 is not 7
-      {{9, 0, 1, 0, 3}, "=", "*", 3, true},          // equals entry 4
-      {{8, 0, 3, 0, 4}, "=", "+", 7, false},         //
+      {{7, 0, 3, 0, 4}, "=", "+", 7, true},    // answer first
+      {{9, 0, 4, 0, 5}, "-", "=", 5, true},    // answer last
+      {{2, 0, 7, 0, 5}, "=", "-", 2, true},    // never the reverse difference
+      {{3, 0, 5, 0, 8}, "=", "-", -3, false},  //
+      {{5, 0, 1, 0, 7}, "*", "=", 5, true},    // equals entry 0 although 5 * 1 is not 7
+      {{9, 0, 1, 0, 3}, "=", "*", 3, true},    // equals entry 4
+      {{8, 0, 3, 0, 4}, "=", "+", 7, false},   //
       {{1, 0, 1, 0, 1}, "=", "=", std::nullopt, false},
       {{1, 0, 1, 0, 1}, "+", "-", std::nullopt, false},
       {{1, 0, 1, 0, 1}, "", "=", std::nullopt, false},

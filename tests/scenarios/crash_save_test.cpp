@@ -135,7 +135,8 @@ TEST(CrashWhileSaving, EveryStartReadsAWholeStoreWithEverythingFlushed) {
         EXPECT_TRUE(expected.hasInt(key) && expected.getInt(key) == value) << key;
       }
     });
-    expected.forEachInt([&](const std::string& key, int value) { EXPECT_EQ(next.getInt(key), value) << key; });
+    expected.forEachInt(
+        [&](const std::string& key, int value) { EXPECT_EQ(next.getInt(key), value) << key; });
     EXPECT_EQ(next.getFloat("Crash.Volume"), expected.getFloat("Crash.Volume"));
     EXPECT_EQ(strays(dir), std::vector<std::string>{});
     if (::testing::Test::HasFailure()) break;

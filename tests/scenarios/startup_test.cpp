@@ -45,9 +45,9 @@ TEST(Startup, RefusesABrokenBoardNamingFileLineAndLevel) {
 
 TEST(Startup, ABadSettingsFileIsReportedOnceInOneLine) {
   const fs::path data = fs::temp_directory_path() / ("tessarin-settings-" + std::to_string(::getpid()));
-  fs::create_directories(data / "boards");
-  fs::copy_file(TESS_SOURCE_DIR "/data/boards/beginner.txt", data / "boards" / "beginner.txt",
-                fs::copy_options::overwrite_existing);
+  fs::create_directories(data);
+  fs::copy(TESS_SOURCE_DIR "/data/boards", data / "boards",
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   std::ofstream(data / "settings.json") << "{ not json";
   ::setenv("TESSARIN_DATA", data.c_str(), 1);
   engine::World world;
