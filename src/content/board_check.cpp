@@ -229,14 +229,14 @@ class Checker {
   void fail(const std::string& reason) { errors_.push_back(prefix_ + reason); }
 
   std::string slotName(std::size_t i) const {
-    return "slot " + std::to_string(i) + " (" + describePosition(board_.slots[i].position) + ")";
+    return "slot " + std::to_string(i) + " (" + describePosition(board_.slots[i].position, board_.grid) + ")";
   }
   std::string trayName(std::size_t t) const {
-    return "tray cell " + std::to_string(t) + " (" + describePosition(board_.trays[t]) + ")";
+    return "tray cell " + std::to_string(t) + " (" + describePosition(board_.trays[t], board_.grid) + ")";
   }
   std::string fixedName(std::size_t i) const {
     return "fixed tile " + std::to_string(i) + " " + quoted(board_.fixed[i].face) + " (" +
-           describePosition(board_.fixed[i].position) + ")";
+           describePosition(board_.fixed[i].position, board_.grid) + ")";
   }
 
   bool structure() {
@@ -346,26 +346,28 @@ class Checker {
   }
 
   void colliders() {
+    const float scale = board_.grid.scale;
     std::vector<Box> boxes;
     for (std::size_t i = 0; i < board_.fixed.size(); ++i)
-      boxes.push_back({board_.fixed[i].position, kFixedTileCollider, fixedName(i)});
+      boxes.push_back({board_.fixed[i].position, kFixedTileCollider * scale, fixedName(i)});
     for (std::size_t i = 0; i < board_.slots.size(); ++i) {
-      Box b{board_.slots[i].position, kTargetCollider, slotName(i)};
+      Box b{board_.slots[i].position, kTargetCollider * scale, slotName(i)};
       b.slot = static_cast<int>(i);
       boxes.push_back(b);
     }
     for (std::size_t t = 0; t < board_.trays.size(); ++t) {
-      Box b{board_.trays[t], kTargetCollider, trayName(t)};
+      Box b{board_.trays[t], kTargetCollider * scale, trayName(t)};
       b.tray = static_cast<int>(t);
       boxes.push_back(b);
     }
     // A tile at rest, loose on its tray cell or just dropped on its slot (before the slot pass
     // narrows its collider), must touch nothing but what it lies on.
     for (std::size_t i = 0; i < board_.slots.size(); ++i) {
-      Box start{board_.tileStart(i), kLooseTileCollider, "tile " + std::to_string(i) + " at its start"};
+      Box start{board_.tileStart(i), kLooseTileCollider * scale,
+                "tile " + std::to_string(i) + " at its start"};
       start.tile = static_cast<int>(i);
       boxes.push_back(start);
-      Box home{board_.slots[i].position, kLooseTileCollider,
+      Box home{board_.slots[i].position, kLooseTileCollider * scale,
                "tile " + std::to_string(i) + " dropped on its slot"};
       home.tile = static_cast<int>(i);
       home.tileOnSlot = true;
@@ -386,7 +388,7 @@ class Checker {
     for (std::size_t i = 0; i < board_.slots.size(); ++i)
       targets.emplace_back(board_.slots[i].position, slotName(i));
     for (std::size_t t = 0; t < board_.trays.size(); ++t) targets.emplace_back(board_.trays[t], trayName(t));
-    const float needed = kLooseTileCollider.x + kTargetSize - kOverlapTolerance;
+    const float needed = (kLooseTileCollider.x + kTargetSize) * board_.grid.scale - kOverlapTolerance;
     std::size_t reported = 0;
     for (std::size_t a = 0; a < targets.size(); ++a)
       for (std::size_t b = a + 1; b < targets.size(); ++b) {
@@ -402,7 +404,8 @@ class Checker {
   void reachable(const Vec3& target, const std::string& what) {
     const int lift = kCheckHeight * 15 / 100;
     for (float height : {kHoverHeight, kRestHeight}) {
-      const Vec3 s = gameplayWorldToScreen({target.x, height, target.z}, kCheckWidth, kCheckHeight);
+      const Vec3 s =
+          gameplayWorldToScreen({target.x, height, target.z}, kCheckWidth, kCheckHeight, board_.grid);
       const bool onScreen = s.z > 0.0f && s.x >= 0.0f && s.x <= static_cast<float>(kCheckWidth) &&
                             s.y >= 0.0f && s.y <= static_cast<float>(kCheckHeight);
       if (!onScreen) {
@@ -429,7 +432,7 @@ class Checker {
     std::map<std::pair<int, int>, Cell> cells;  // (column, row)
     bool ok = true;
     auto occupy = [&](const Vec3& at, Cell cell, const std::string& what) {
-      const auto g = gridCellAt(at);
+      const auto g = gridCellAt(at, board_.grid);
       if (!g) {
         fail(what + " lies between grid cells, so no equation can read it");
         ok = false;
@@ -446,9 +449,10 @@ class Checker {
       occupy(board_.slots[i].position, {board_.slots[i].face, static_cast<int>(i)}, slotName(i));
     if (!ok) return false;
 
-    const std::vector<BoardRun> found = findRuns(kGridRows, [&cells](int column, int row) {
-      return cells.count({column, row}) > 0;
-    });
+    const std::vector<BoardRun> found =
+        findRuns(board_.grid.columns, board_.grid.rows, [&cells](int column, int row) {
+          return cells.count({column, row}) > 0;
+        });
     for (const BoardRun& run : found)
       if (run.cells.size() != 5) {
         fail("the tiles and slots at " + describeRun(run) + " touch in a run of " +
@@ -498,14 +502,14 @@ class Checker {
       for (std::size_t r = 0; r < found.size(); ++r) {
         bool same = true;
         for (std::size_t k = 0; k < 5; ++k) {
-          const auto g = gridCellAt(board_.equations[e][k]);
+          const auto g = gridCellAt(board_.equations[e][k], board_.grid);
           same = same && g && g->column == found[r].cells[k][0] && g->row == found[r].cells[k][1];
         }
         if (same) match = r;
       }
       if (!match) {
-        fail("listed equation " + std::to_string(e) + " (" + describePosition(board_.equations[e][0]) +
-             ") is not a five-cell run of the board");
+        fail("listed equation " + std::to_string(e) + " (" +
+             describePosition(board_.equations[e][0], board_.grid) + ") is not a five-cell run of the board");
         ok = false;
       } else if (listed[*match]) {
         fail("listed equation " + std::to_string(e) + " is listed twice");
@@ -546,9 +550,9 @@ class Checker {
   void trayOrder() {
     const std::size_t count = board_.slots.size();
     if (count < 2) return;
-    auto before = [](const Vec3& a, const Vec3& b) {
-      const Vec2 ga = worldToGrid(a);
-      const Vec2 gb = worldToGrid(b);
+    auto before = [this](const Vec3& a, const Vec3& b) {
+      const Vec2 ga = worldToGrid(a, board_.grid);
+      const Vec2 gb = worldToGrid(b, board_.grid);
       if (std::fabs(ga.y - gb.y) > 0.25f) return ga.y < gb.y;
       return ga.x < gb.x;
     };
@@ -598,12 +602,13 @@ class Checker {
 
 }  // namespace
 
-std::vector<BoardRun> findRuns(int rows, const std::function<bool(int column, int row)>& occupied) {
+std::vector<BoardRun> findRuns(int columns, int rows,
+                               const std::function<bool(int column, int row)>& occupied) {
   std::vector<BoardRun> found;
   for (int pass = 0; pass < 2; ++pass) {
     const bool across = pass == 0;
-    const int lines = across ? rows : kGridColumns;
-    const int length = across ? kGridColumns : rows;
+    const int lines = across ? rows : columns;
+    const int length = across ? columns : rows;
     for (int line = 0; line < lines; ++line) {
       BoardRun current;
       current.across = across;
@@ -622,12 +627,13 @@ std::vector<BoardRun> findRuns(int rows, const std::function<bool(int column, in
   return found;
 }
 
-Vec3 gameplayWorldToScreen(const Vec3& world, int screenWidth, int screenHeight) {
+Vec3 gameplayWorldToScreen(const Vec3& world, int screenWidth, int screenHeight, const packs::Grid& grid) {
   const Camera lens;  // the clip planes of a default camera, as the gameplay scene uses
   const float width = static_cast<float>(std::max(screenWidth, 1));
   const float height = static_cast<float>(std::max(screenHeight, 1));
-  const glm::mat4 cameraToWorld = glm::translate(glm::mat4(1.0f), kCameraPosition) *
-                                  glm::mat4_cast(glm::normalize(gameplayCameraRotation()));
+  const CameraPose pose = gameplayCamera(grid);
+  const glm::mat4 cameraToWorld =
+      glm::translate(glm::mat4(1.0f), pose.position) * glm::mat4_cast(glm::normalize(pose.rotation()));
   const glm::vec4 view = glm::inverse(cameraToWorld) * glm::vec4(world, 1.0f);
   const glm::vec4 clip =
       glm::perspective(glm::radians(kCameraFovY), width / height, lens.nearClip, lens.farClip) * view;

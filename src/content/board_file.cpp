@@ -16,6 +16,9 @@ namespace {
 constexpr int kMaxNumber = 9999;  // four digits fit on a tile face
 constexpr int kMaxIndex = 99;
 constexpr int kMaxLevel = 999;
+constexpr int kMaxGridCells = 40;
+constexpr float kMaxMeasure = 5.0f;
+constexpr const char* kMaxMeasureText = "5";
 
 std::optional<int> parseIndex(std::string_view text, int maxValue) {
   if (text.empty() || text.size() > 4) return std::nullopt;
@@ -23,6 +26,19 @@ std::optional<int> parseIndex(std::string_view text, int maxValue) {
   int value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size() || value < 0 || value > maxValue)
+    return std::nullopt;
+  return value;
+}
+
+// A positive decimal such as "1.15" or "0.7", at most kMaxMeasure: digits, one point, digits.
+std::optional<float> parseMeasure(std::string_view text) {
+  if (text.empty() || text.size() > 8) return std::nullopt;
+  if (text.find_first_not_of("0123456789.") != std::string_view::npos) return std::nullopt;
+  const std::size_t point = text.find('.');
+  if (point != text.rfind('.') || point == 0 || point + 1 == text.size()) return std::nullopt;
+  float value = 0.0f;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || !(value > 0.0f) || value > kMaxMeasure)
     return std::nullopt;
   return value;
 }
@@ -116,8 +132,13 @@ class Parser {
         error(line, "expected \"pack <name>\"");
       } else {
         result_.pack = std::string(words[1]);
+        if (const packs::PackInfo* pack = packs::packById(result_.pack)) grid_ = pack->defaultGrid;
       }
       sawPack_ = true;
+      return;
+    }
+    if (head == "grid") {
+      gridLine(words, line);
       return;
     }
     if (!block_) {
@@ -125,11 +146,11 @@ class Parser {
       return;
     }
     if (skipping_) return;  // the rest of a level whose header was unreadable
-    if (block_->rowsRead < kGridRows) {
+    if (block_->rowsRead < grid_.rows) {
       if (head == "equation") {
         error(line, "the grid has " + std::to_string(block_->rowsRead) + " of its " +
-                        std::to_string(kGridRows) + " rows");
-        block_->rowsRead = kGridRows;
+                        std::to_string(grid_.rows) + " rows");
+        block_->rowsRead = grid_.rows;
         equationLine(words, line);
         return;
       }
@@ -143,8 +164,35 @@ class Parser {
     error(line, "expected \"equation <column> <row> across|down\" or the next level, found " + quoted(head));
   }
 
+  // "grid <columns> <rows> <pitch> <scale>", once, after the pack line and before any level.
+  void gridLine(const std::vector<std::string_view>& words, int line) {
+    if (!sawPack_ || block_ || sawGrid_) {
+      error(line, "a \"grid\" line goes once, after the \"pack\" line and before the first level");
+      return;
+    }
+    sawGrid_ = true;
+    const std::optional<int> columns = words.size() == 5 ? parseIndex(words[1], kMaxGridCells) : std::nullopt;
+    const std::optional<int> rows = words.size() == 5 ? parseIndex(words[2], kMaxGridCells) : std::nullopt;
+    const std::optional<float> pitch = words.size() == 5 ? parseMeasure(words[3]) : std::nullopt;
+    const std::optional<float> scale = words.size() == 5 ? parseMeasure(words[4]) : std::nullopt;
+    if (!columns || !rows || !pitch || !scale || *columns < 5 || *rows < 5) {
+      error(line, "expected \"grid <columns> <rows> <pitch> <scale>\": 5 to " +
+                      std::to_string(kMaxGridCells) +
+                      " columns and rows, pitch and scale positive decimals up to " + kMaxMeasureText);
+      return;
+    }
+    // A loose tile and a snap target, side by side, must fit in one pitch (docs/boards.md).
+    if (*pitch < (kLooseTileCollider.x + kTargetSize) * *scale) {
+      error(line, "a pitch of " + std::string(words[3]) + " is less than a tile and a target wide at scale " +
+                      std::string(words[4]));
+      return;
+    }
+    grid_ = {*columns, *rows, *pitch, *scale};
+  }
+
   void startLevel(const std::vector<std::string_view>& words, int line) {
     block_.emplace();
+    block_->board.grid = grid_;
     block_->board.sourceFile = source_;
     block_->board.sourceLine = line;
     skipping_ = false;
@@ -168,17 +216,17 @@ class Parser {
 
   void gridRow(const std::vector<std::string_view>& words, int line) {
     const int row = block_->rowsRead++;
-    if (static_cast<int>(words.size()) != kGridColumns) {
+    if (static_cast<int>(words.size()) != grid_.columns) {
       error(line, "grid row " + std::to_string(row) + " has " + std::to_string(words.size()) +
-                      " cells, not " + std::to_string(kGridColumns));
+                      " cells, not " + std::to_string(grid_.columns));
       return;
     }
-    for (int column = 0; column < kGridColumns; ++column)
+    for (int column = 0; column < grid_.columns; ++column)
       cell(words[static_cast<std::size_t>(column)], column, row, line);
   }
 
   void cell(std::string_view token, int column, int row, int line) {
-    const Vec3 at = gridToWorld(column, row);
+    const Vec3 at = gridToWorld(column, row, grid_);
     const std::string where = "column " + std::to_string(column) + ": ";
     if (token == ".") return;
     if (token.front() == '[') {
@@ -243,22 +291,23 @@ class Parser {
     }
     const int lastColumn = *column + (across ? 4 : 0);
     const int lastRow = *row + (down ? 4 : 0);
-    if (lastColumn >= kGridColumns || lastRow >= kGridRows) {
+    if (lastColumn >= grid_.columns || lastRow >= grid_.rows) {
       error(line, "the equation runs off the grid");
       return;
     }
     std::array<Vec3, 5> cells{};
     for (int k = 0; k < 5; ++k)
-      cells[static_cast<std::size_t>(k)] = gridToWorld(*column + (across ? k : 0), *row + (down ? k : 0));
+      cells[static_cast<std::size_t>(k)] =
+          gridToWorld(*column + (across ? k : 0), *row + (down ? k : 0), grid_);
     block_->board.equations.push_back(cells);
   }
 
   void finishLevel(int line) {
     if (!block_) return;
     LevelBlock& b = *block_;
-    if (!skipping_ && b.rowsRead < kGridRows)
+    if (!skipping_ && b.rowsRead < grid_.rows)
       error(line,
-            "the grid has " + std::to_string(b.rowsRead) + " of its " + std::to_string(kGridRows) + " rows");
+            "the grid has " + std::to_string(b.rowsRead) + " of its " + std::to_string(grid_.rows) + " rows");
     if (!b.failed) assemble(b);
     if (!b.failed) result_.boards.push_back(std::move(b.board));
     block_.reset();
@@ -303,6 +352,8 @@ class Parser {
   BoardFile result_;
   std::optional<LevelBlock> block_;
   bool sawPack_ = false;
+  bool sawGrid_ = false;
+  packs::Grid grid_;
   bool skipping_ = false;
   std::vector<int> levelsSeen_;
 };
@@ -321,17 +372,17 @@ BoardFile readBoardFile(const std::string& path) {
   return file;
 }
 
-std::optional<GridCell> gridCellAt(const Vec3& position) {
-  const Vec2 g = worldToGrid(position);
+std::optional<GridCell> gridCellAt(const Vec3& position, const packs::Grid& grid) {
+  const Vec2 g = worldToGrid(position, grid);
   const int column = static_cast<int>(std::lround(g.x));
   const int row = static_cast<int>(std::lround(g.y));
-  if (column < 0 || column >= kGridColumns || row < 0 || row >= kGridRows) return std::nullopt;
-  if (!positionsEqual(gridToWorld(column, row), position)) return std::nullopt;
+  if (column < 0 || column >= grid.columns || row < 0 || row >= grid.rows) return std::nullopt;
+  if (!positionsEqual(gridToWorld(column, row, grid), position)) return std::nullopt;
   return GridCell{column, row};
 }
 
-std::string describePosition(const Vec3& position) {
-  if (const auto cell = gridCellAt(position))
+std::string describePosition(const Vec3& position, const packs::Grid& grid) {
+  if (const auto cell = gridCellAt(position, grid))
     return "column " + std::to_string(cell->column) + ", row " + std::to_string(cell->row);
   std::ostringstream out;
   out.precision(4);
@@ -340,9 +391,11 @@ std::string describePosition(const Vec3& position) {
 }
 
 std::optional<std::string> formatBoard(const Board& board) {
-  std::vector<std::vector<std::string>> grid(kGridRows, std::vector<std::string>(kGridColumns, "."));
+  const auto columns = static_cast<std::size_t>(board.grid.columns);
+  std::vector<std::vector<std::string>> grid(static_cast<std::size_t>(board.grid.rows),
+                                             std::vector<std::string>(columns, "."));
   auto put = [&](const Vec3& at, std::string token) {
-    const auto cell = gridCellAt(at);
+    const auto cell = gridCellAt(at, board.grid);
     if (!cell) return false;
     std::string& slot = grid[static_cast<std::size_t>(cell->row)][static_cast<std::size_t>(cell->column)];
     if (slot != ".") return false;
@@ -360,7 +413,7 @@ std::optional<std::string> formatBoard(const Board& board) {
       if (board.startTray[i] == static_cast<int>(t)) token = "(" + std::to_string(i) + ")";
     if (!put(board.trays[t], token)) return std::nullopt;
   }
-  std::vector<std::size_t> width(kGridColumns, 1);
+  std::vector<std::size_t> width(columns, 1);
   for (const auto& row : grid)
     for (std::size_t c = 0; c < row.size(); ++c) width[c] = std::max(width[c], row[c].size());
   std::string out = "level " + std::to_string(board.level) + " " + board.setName + "\n";
@@ -373,8 +426,8 @@ std::optional<std::string> formatBoard(const Board& board) {
     out += line + "\n";
   }
   for (const auto& run : board.equations) {
-    const auto first = gridCellAt(run[0]);
-    const auto second = gridCellAt(run[1]);
+    const auto first = gridCellAt(run[0], board.grid);
+    const auto second = gridCellAt(run[1], board.grid);
     if (!first || !second) return std::nullopt;
     out += "equation " + std::to_string(first->column) + " " + std::to_string(first->row) +
            (second->row == first->row ? " across\n" : " down\n");

@@ -48,12 +48,12 @@ using Key = std::pair<int, int>;  // (column, row)
 
 class Layout {
  public:
-  explicit Layout(int rows) : rows_(rows) {}
+  Layout(int columns, int rows) : columns_(columns), rows_(rows) {}
 
   bool fits(const Placement& p) const {
     for (int k = 0; k < 5; ++k) {
       const auto c = p.cell(k);
-      if (c[0] < 0 || c[0] >= kGridColumns || c[1] < 0 || c[1] >= rows_) return false;
+      if (c[0] < 0 || c[0] >= columns_ || c[1] < 0 || c[1] >= rows_) return false;
       const auto it = owners_.find({c[0], c[1]});
       if (it == owners_.end()) continue;
       // A shared cell is a number of both equations, and equations never share a direction.
@@ -82,7 +82,7 @@ class Layout {
   // Every run of touching cells must be exactly one placed equation.
   bool runsAreEquations() const {
     const auto occupied = [this](int column, int row) { return owners_.count({column, row}) > 0; };
-    for (const BoardRun& run : findRuns(rows_, occupied)) {
+    for (const BoardRun& run : findRuns(columns_, rows_, occupied)) {
       if (run.cells.size() != 5) return false;
       const auto [column, row] = run.cells.front();
       const bool placed = std::any_of(placements_.begin(), placements_.end(), [&](const Placement& p) {
@@ -93,6 +93,7 @@ class Layout {
     return true;
   }
 
+  int columns_;
   int rows_;
   std::vector<Placement> placements_;
   std::map<Key, std::vector<std::pair<int, int>>> owners_;  // cell -> (equation, index)
@@ -117,9 +118,9 @@ Difficulty difficultyFor(const rules::LevelRow& row, int packLevels, const Gener
   return d;
 }
 
-std::optional<Layout> makeLayout(Random& random, int equations, int rows) {
+std::optional<Layout> makeLayout(Random& random, int equations, int columns, int rows) {
   for (int attempt = 0; attempt < 200; ++attempt) {
-    Layout layout(rows);
+    Layout layout(columns, rows);
     for (int tries = 0; tries < 400 && static_cast<int>(layout.placements().size()) < equations; ++tries) {
       Placement p;
       const auto& placed = layout.placements();
@@ -134,7 +135,7 @@ std::optional<Layout> makeLayout(Random& random, int equations, int rows) {
         p.row = shared[1] - (p.across ? 0 : at);
       } else {
         p.across = rows < 5 || random.chance(60);
-        p.column = random.below(kGridColumns - (p.across ? 4 : 0));
+        p.column = random.below(columns - (p.across ? 4 : 0));
         p.row = random.below(rows - (p.across ? 0 : 4));
       }
       if (layout.fits(p)) layout.add(p);
@@ -233,22 +234,49 @@ std::optional<std::vector<Key>> chooseSlots(Random& random, const rules::LevelRo
   return slots;
 }
 
+// The tray runs along the bottom row, centred, and what does not fit there climbs the two side
+// columns from the bottom, left and right in turn; the equations get the rest of the grid.
+struct TrayPlan {
+  packs::Grid grid;
+  std::vector<Vec3> cells;
+  int firstColumn = 0;  // the part of the grid left to the equations
+  int columns = 0;
+  int rows = 0;
+};
+
+TrayPlan planTray(const packs::Grid& grid, int tiles) {
+  TrayPlan plan;
+  plan.grid = grid;
+  const int bottom = grid.rows - 1;
+  const int inRow = std::min(tiles, grid.columns);
+  for (int c = 0; c < inRow; ++c)
+    plan.cells.push_back(gridToWorld((grid.columns - inRow) / 2 + c, bottom, grid));
+  const int sides = tiles - inRow;
+  for (int k = 0; k < sides; ++k)
+    plan.cells.push_back(gridToWorld(k % 2 == 0 ? 0 : grid.columns - 1, bottom - 1 - k / 2, grid));
+  plan.firstColumn = sides > 0 ? 1 : 0;
+  plan.columns = grid.columns - 2 * plan.firstColumn;
+  plan.rows = bottom;
+  return plan;
+}
+
 Board assemble(const rules::LevelRow& row, const Layout& layout, const std::map<Key, std::string>& faces,
-               const std::vector<Key>& slots, int trayRows, bool listEquations) {
+               const std::vector<Key>& slots, const TrayPlan& tray, bool listEquations) {
   Board board;
   board.level = row.level;
   board.setName = row.objectSet;
-  // Centre the equations on the board area above the tray.
-  int minC = kGridColumns, maxC = 0, minR = kGridRows, maxR = 0;
+  board.grid = tray.grid;
+  // Centre the equations in the part of the grid the tray leaves free.
+  int minC = tray.grid.columns, maxC = 0, minR = tray.grid.rows, maxR = 0;
   for (const auto& [key, face] : faces) {
     minC = std::min(minC, key.first);
     maxC = std::max(maxC, key.first);
     minR = std::min(minR, key.second);
     maxR = std::max(maxR, key.second);
   }
-  const int dc = (kGridColumns - (maxC - minC + 1)) / 2 - minC;
-  const int dr = (kGridRows - trayRows - (maxR - minR + 1)) / 2 - minR;
-  auto at = [&](int c, int r) { return gridToWorld(c + dc, r + dr); };
+  const int dc = tray.firstColumn + (tray.columns - (maxC - minC + 1)) / 2 - minC;
+  const int dr = (tray.rows - (maxR - minR + 1)) / 2 - minR;
+  auto at = [&](int c, int r) { return gridToWorld(c + dc, r + dr, tray.grid); };
   const std::set<Key> slotCells(slots.begin(), slots.end());
   // Reading order: row, then column.
   std::vector<Key> order;
@@ -259,13 +287,7 @@ Board assemble(const rules::LevelRow& row, const Layout& layout, const std::map<
   for (const Key& k : order)
     if (!slotCells.count(k)) board.fixed.push_back({faces.at(k), at(k.first, k.second)});
   for (const Key& k : slots) board.slots.push_back({faces.at(k), at(k.first, k.second)});
-  int remaining = row.tiles;
-  for (int r = kGridRows - trayRows; r < kGridRows; ++r) {
-    const int inRow = std::min(remaining, kGridColumns);
-    const int first = (kGridColumns - inRow) / 2;
-    for (int c = 0; c < inRow; ++c) board.trays.push_back(gridToWorld(first + c, r));
-    remaining -= inRow;
-  }
+  board.trays = tray.cells;
   if (listEquations)
     for (const Placement& p : layout.placements()) {
       std::array<Vec3, 5> run{};
@@ -294,18 +316,19 @@ GeneratedBoard generateBoard(const rules::LevelRow& levelRow, int packLevels, st
     options.listEquations = true;
   }
   GeneratedBoard out;
-  if (row.tiles < 1 || row.tiles > 2 * kGridColumns) {
-    out.failure = "the generator lays out 1 to " + std::to_string(2 * kGridColumns) + " movable tiles";
+  const packs::Grid& grid = options.grid;
+  const int most = grid.columns + 2 * (grid.rows - 1);
+  if (row.tiles < 1 || row.tiles > most) {
+    out.failure = "the generator lays out 1 to " + std::to_string(most) + " movable tiles on this grid";
     return out;
   }
   const Difficulty d = difficultyFor(row, packLevels, options);
-  const int trayRows = (row.tiles + kGridColumns - 1) / kGridColumns;
-  const int boardRows = kGridRows - trayRows;
+  const TrayPlan tray = planTray(grid, row.tiles);
   // The level is mixed in so that one seed gives each level a layout of its own.
   Random random(seed ^ (static_cast<std::uint64_t>(row.level) * 0xd1b54a32d192ed03ull));
   std::string lastProblem = "no layout of " + std::to_string(d.equations) + " equations fits the grid";
   for (int attempt = 0; attempt < options.attempts; ++attempt) {
-    const auto layout = makeLayout(random, d.equations, boardRows);
+    const auto layout = makeLayout(random, d.equations, tray.columns, tray.rows);
     if (!layout) continue;
     const auto faces = drawValues(random, *layout, d, row.minResult());
     if (!faces) {
@@ -321,7 +344,7 @@ GeneratedBoard generateBoard(const rules::LevelRow& levelRow, int packLevels, st
       lastProblem = "the faces do not fit the slot groups";
       continue;
     }
-    Board board = assemble(row, *layout, *faces, *slots, trayRows, options.listEquations);
+    Board board = assemble(row, *layout, *faces, *slots, tray, options.listEquations);
     std::vector<int> start(static_cast<std::size_t>(row.tiles));
     for (std::size_t i = 0; i < start.size(); ++i) start[i] = static_cast<int>(i);
     for (int shuffle = 0; shuffle < 30; ++shuffle) {

@@ -1,5 +1,8 @@
 #include "content/gameplay_scene.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -51,30 +54,51 @@ Entity& makeButton(Engine& engine, Entity* parent, const std::string& name, cons
   return entity;
 }
 
-// A shallow strip under the tray cells, so the tray reads as apart from the board. Drawn only:
-// it has no collider and takes part in nothing.
-void addTrayBackdrop(Engine& engine, Entity& root, const std::vector<Vec3>& trays) {
-  if (trays.empty()) return;
-  Vec3 lo = trays.front();
-  Vec3 hi = trays.front();
-  for (const Vec3& t : trays) {
-    lo = glm::min(lo, t);
-    hi = glm::max(hi, t);
+// Shallow strips under the tray cells, so the tray reads as apart from the board: one per run of
+// tray cells along a grid row, a run broken where more than two empty cells part them (so cells
+// up the sides of the board do not join across it). Drawn only: no collider, part of nothing.
+void addTrayBackdrop(Engine& engine, Entity& root, const std::vector<Vec3>& trays, const packs::Grid& grid) {
+  std::vector<Vec3> cells = trays;
+  std::sort(cells.begin(), cells.end(),
+            [](const Vec3& a, const Vec3& b) { return a.z != b.z ? a.z > b.z : a.x < b.x; });
+  const float sameRow = grid.pitch * 0.25f;
+  const float widestGap = grid.pitch * 3.0f - sameRow;
+  int strips = 0;
+  for (std::size_t first = 0; first < cells.size();) {
+    std::size_t last = first;
+    while (last + 1 < cells.size() && std::fabs(cells[last + 1].z - cells[first].z) < sameRow &&
+           cells[last + 1].x - cells[last].x < widestGap)
+      ++last;
+    const Vec3 lo = cells[first];
+    const Vec3 hi = cells[last];
+    Entity& strip =
+        engine.createEntity(strips == 0 ? "TrayBackdrop" : "TrayBackdrop_" + std::to_string(strips), &root);
+    strip.setPosition(Vec3((lo.x + hi.x) * 0.5f, kRestHeight - 0.045f, lo.z));
+    auto& visual = strip.add<Visual>();
+    visual.shape = Shape::Plate;
+    visual.size = Vec3(hi.x - lo.x + grid.pitch, 0.02f, grid.pitch);
+    visual.colour = kTrayBackdropColour;
+    ++strips;
+    first = last + 1;
   }
-  Entity& strip = engine.createEntity("TrayBackdrop", &root);
-  strip.setPosition(Vec3((lo.x + hi.x) * 0.5f, kRestHeight - 0.045f, (lo.z + hi.z) * 0.5f));
-  auto& visual = strip.add<Visual>();
-  visual.shape = Shape::Plate;
-  visual.size = Vec3(hi.x - lo.x + kPitch, 0.02f, hi.z - lo.z + kPitch);
-  visual.colour = kTrayBackdropColour;
+}
+
+// Tiles, slots and tray cells take the grid's scale; their collider sizes stay as the rules set
+// them, so the world sizes scale with it.
+void scaleTo(Entity& entity, float scale) {
+  entity.setLocalScale(Vec3(scale));
+  if (entity.childCount() > rules::kFaceChild)
+    if (auto* face = entity.child(rules::kFaceChild).get<FaceText>()) face->height *= scale;
 }
 
 void addBoard(Engine& engine, Entity& root, const Board& board, play::LevelObjectSet& set, Entity& pick,
               Entity& drop) {
+  const float scale = board.grid.scale;
   for (std::size_t i = 0; i < board.fixed.size(); ++i) {
     Entity& tile = makeTile(engine, &root, "Fixed_" + std::to_string(i), board.fixed[i].face,
                             board.fixed[i].position, play::kTagStatic);
     tile.add<BoxCollider>().size = kFixedTileCollider;
+    scaleTo(tile, scale);
     set.StaticObject.push_back(&tile);
   }
   for (std::size_t i = 0; i < board.slots.size(); ++i) {
@@ -86,15 +110,17 @@ void addBoard(Engine& engine, Entity& root, const Board& board, play::LevelObjec
     // Slots carry the drop sound: it plays when a tile lands on one. Tray cells stay silent, or
     // every board would clatter as its tiles settle onto the tray when it is shown.
     slot.add<play::DropSound>().DropSoundClip = &drop;
+    scaleTo(slot, scale);
     set.BlankObject.push_back(&slot);
   }
   for (std::size_t i = 0; i < board.trays.size(); ++i) {
     Entity& cell = makePlate(engine, &root, "Tray_" + std::to_string(i), board.trays[i], play::kTagDummyCube,
                              kTrayColour);
     cell.add<BoxCollider>().size = kTargetCollider;
+    scaleTo(cell, scale);
     set.DummyObject.push_back(&cell);
   }
-  addTrayBackdrop(engine, root, board.trays);
+  addTrayBackdrop(engine, root, board.trays, board.grid);
   for (std::size_t i = 0; i < board.tileCount(); ++i) {
     const bool hasStart = i < board.startTray.size() && board.startTray[i] >= 0 &&
                           static_cast<std::size_t>(board.startTray[i]) < board.trays.size();
@@ -107,7 +133,19 @@ void addBoard(Engine& engine, Entity& root, const Board& board, play::LevelObjec
     tile.add<FallingBody>().restHeight = kRestHeight;
     tile.add<play::MoveWithMouse>().PickSound = &pick;
     tile.add<play::MovebleObjectManager>();
+    scaleTo(tile, scale);
     set.MovebleObject.push_back(&tile);
+  }
+  // The cells of each listed equation, in the rule's order: bare entities where the tiles that
+  // fill them come to rest, read by position only.
+  for (std::size_t k = 0; k < board.equations.size(); ++k) {
+    Entity& equation = engine.createEntity("Equ_" + std::to_string(k + 1), &root);
+    std::array<Entity*, 5> cells{};
+    for (std::size_t i = 0; i < 5; ++i) {
+      cells[i] = &engine.createEntity("Cell_" + std::to_string(i), &equation);
+      cells[i]->setPosition(board.equations[k][i]);
+    }
+    set.Equ.push_back(cells);
   }
 }
 
@@ -117,9 +155,11 @@ play::LevelController& buildGameplayScene(Engine& engine, packs::Pack pack,
                                           const std::vector<Board>& boards) {
   const packs::PackInfo& info = packs::packInfo(pack);
 
+  // One file, one grid: the camera frames the grid its boards share.
+  const CameraPose camera = gameplayCamera(boards.empty() ? info.defaultGrid : boards.front().grid);
   Entity& cameraEntity = engine.createEntity("Camera");
-  cameraEntity.setPosition(kCameraPosition);
-  cameraEntity.setRotation(gameplayCameraRotation());
+  cameraEntity.setPosition(camera.position);
+  cameraEntity.setRotation(camera.rotation());
   cameraEntity.add<Camera>().fovYDegrees = kCameraFovY;
 
   Entity& managerEntity = engine.createEntity("LevelManager");

@@ -28,6 +28,7 @@ constexpr Vec3 kTitleCameraPosition{0.0f, 12.0f, -7.5f};
 constexpr Vec3 kTitleCameraTarget{0.0f, 0.0f, -1.0f};
 constexpr float kTitleCameraFovY = 40.0f;
 constexpr float kTitleRowZ = 2.4f;
+constexpr float kTitlePitch = 1.3f;  // the spacing of the Beginner boards
 // Where the title tiles wait before they fly: above and below the title row and beside the play
 // button. Each tile flies a straight line to its slot, so the starts are placed such that no
 // flight crosses another tile, another slot or a button. Seen from the player's side +x is on
@@ -37,7 +38,7 @@ constexpr Vec3 kTitleTileStarts[6] = {{4.5f, 0.0f, -1.3f}, {2.3f, 0.0f, 4.3f},  
 
 Vec3 titleSlotPosition(std::size_t k) {
   // Tile 0 leftmost on screen.
-  return {(2.5f - static_cast<float>(k)) * kPitch, kRestHeight, kTitleRowZ};
+  return {(2.5f - static_cast<float>(k)) * kTitlePitch, kRestHeight, kTitleRowZ};
 }
 
 void addCamera(Engine& engine, const Vec3& position, const Vec3& target, float fovY) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -185,19 +186,26 @@ TEST(BoardCheck, ListedEquationsMustBeTheBoardsRuns) {
   EXPECT_NE(errors[1].find("is not listed"), std::string::npos) << errors[1];
 }
 
-// The camera must let the player carry a tile to every cell of the grid.
+// The camera must let the player carry a tile to every cell of every pack's grid.
 TEST(BoardCheck, EveryGridCellIsReachable) {
-  for (int row = 0; row < kGridRows; ++row)
-    for (int column = 0; column < kGridColumns; ++column)
-      for (float height : {kRestHeight, kHoverHeight}) {
-        const Vec3 p = gridToWorld(column, row);
-        const Vec3 s = gameplayWorldToScreen({p.x, height, p.z}, 1280, 720);
-        EXPECT_GT(s.z, 0.0f);
-        EXPECT_GE(s.y - 720 * 15 / 100, 0.0f) << column << "," << row;
-        EXPECT_LE(s.y, 720.0f);
-        EXPECT_GE(s.x, 0.0f);
-        EXPECT_LE(s.x, 1280.0f);
-      }
+  for (packs::Pack pack : packs::kPacks) {
+    const packs::Grid& grid = packs::packInfo(pack).defaultGrid;
+    for (int row = 0; row < grid.rows; ++row)
+      for (int column = 0; column < grid.columns; ++column)
+        for (float height : {kRestHeight, kHoverHeight}) {
+          const Vec3 p = gridToWorld(column, row, grid);
+          const Vec3 s = gameplayWorldToScreen({p.x, height, p.z}, 1280, 720, grid);
+          const std::string where =
+              packs::packInfo(pack).name + " " + std::to_string(column) + "," + std::to_string(row);
+          EXPECT_GT(s.z, 0.0f) << where;
+          EXPECT_GE(s.y - 720 * 15 / 100, 0.0f) << where;
+          EXPECT_LE(s.y, 720.0f) << where;
+          EXPECT_GE(s.x, 0.0f) << where;
+          EXPECT_LE(s.x, 1280.0f) << where;
+          EXPECT_TRUE(p.x >= kBoardMinX && p.x <= kBoardMaxX && p.z >= kBoardMinZ && p.z <= kBoardMaxZ)
+              << where;
+        }
+  }
 }
 
 // Column 0 is on the player's left and row 0 at the top, so equations read left to right.
@@ -220,6 +228,42 @@ TEST(BoardCheck, ShippedBeginnerPackPasses) {
     EXPECT_EQ(pack.boards[i].level, rows[i].level);
     EXPECT_EQ(static_cast<int>(pack.boards[i].tileCount()), rows[i].tiles);
   }
+}
+
+// The largest slot levels fit: 18 tiles on the Normal grid, the tray up both sides.
+TEST(BoardCheck, EighteenTilePrototypePassesOnTheNormalGrid) {
+  const CheckedPack pack = loadCheckedPack(TESS_SOURCE_DIR "/tests/boards/fixtures/normal_18_tiles.txt");
+  ASSERT_TRUE(pack.ok()) << pack.errors.front();
+  ASSERT_EQ(pack.boards.size(), 1u);
+  const Board& board = pack.boards[0];
+  const packs::PackInfo& normal = packs::packInfo(packs::Pack::Normal);
+  EXPECT_EQ(board.grid, normal.defaultGrid);
+  EXPECT_EQ(board.tileCount(), 18u);
+  EXPECT_TRUE(checkBoard(board, *normal.row(4)).empty());
+  const auto onSide = std::count_if(board.trays.begin(), board.trays.end(), [&](const Vec3& t) {
+    const auto cell = gridCellAt(t, board.grid);
+    return cell && cell->row < board.grid.rows - 1;
+  });
+  EXPECT_GT(onSide, 0);
+  // Against a row of another shape it fails, so the pass above is no accident.
+  EXPECT_FALSE(checkBoard(board, *normal.row(13)).empty());
+}
+
+// Equation rows: no slot groups and no equal-face test, but exactly K listed equations.
+TEST(BoardCheck, EquationRowsNeedTheirListedEquations) {
+  const Board listed = parse(kGood + std::string("equation 3 2 across\n"));
+  EXPECT_TRUE(checkBoard(listed, testing::equationRow(2, 1)).empty());
+  const auto unlisted = checkBoard(parse(kGood), testing::equationRow(2, 1));
+  ASSERT_FALSE(unlisted.empty());
+  EXPECT_NE(unlisted.front().find("lists 0 equations; the level's rule reads 1"), std::string::npos)
+      << unlisted.front();
+  const auto tooFew = checkBoard(listed, testing::equationRow(2, 4));
+  ASSERT_FALSE(tooFew.empty());
+  EXPECT_NE(tooFew.front().find("reads 4"), std::string::npos) << tooFew.front();
+  // Equal faces that no group holds are fine where the rule reads faces.
+  const Board equal = parse(withRow(".  .  .  [2]0  +  [2]1  =  4  .  .  .") + "equation 3 2 across\n");
+  EXPECT_TRUE(checkBoard(equal, testing::equationRow(2, 1)).empty());
+  EXPECT_FALSE(checkBoard(equal, kRow).empty());
 }
 
 TEST(BoardCheck, PackNeedsEveryLevelOnce) {

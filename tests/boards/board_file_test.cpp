@@ -6,6 +6,7 @@
 #include <string>
 
 #include "content/geometry.h"
+#include "packs/packs.h"
 
 namespace tess::content {
 namespace {
@@ -99,8 +100,39 @@ INSTANTIATE_TEST_SUITE_P(
                 "small.txt:4: expected \"level <number> <set name>\" with a level number"},
         BadLine{"MissingSetName", 4, "level 2", "set name"},
         BadLine{"UnknownLine", 2, "pick beginner", "expected \"pack <name>\""},
-        BadLine{"BadEquation", 11, "equation 9 2 across", "runs off the grid"}),
+        BadLine{"BadEquation", 11, "equation 9 2 across", "runs off the grid"},
+        BadLine{"GridWithoutScale", 3, "grid 11 6 1.3", "expected \"grid <columns> <rows> <pitch> <scale>\""},
+        BadLine{"GridTooSmall", 3, "grid 4 6 1.3 1", "5 to 40 columns"},
+        BadLine{"GridScaleZero", 3, "grid 11 6 1.3 0", "expected \"grid"},
+        BadLine{"GridPitchNotADecimal", 3, "grid 11 6 1e1 1", "expected \"grid"},
+        BadLine{"GridTooTight", 3, "grid 11 6 1.2 1", "a pitch of 1.2 is less than a tile and a target wide"},
+        BadLine{"GridAfterALevel", 11, "grid 11 6 1.3 1", "before the first level"}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// The grid comes from the file's "grid" line, else from the pack; every position follows it.
+TEST(BoardFile, GridFromTheFileOrThePack) {
+  const std::string easyRows = std::string(6, '\n');
+  std::string text = "pack easy\ngrid 12 5 1.2 0.9\nlevel 1 Level_1\n";
+  for (int row = 0; row < 5; ++row) {
+    for (int column = 0; column < 12; ++column)
+      text += row == 4 && column == 3 ? "(0) " : row == 1 && column == 5 ? "[7]0 " : ". ";
+    text += "\n";
+  }
+  const BoardFile file = parseBoardFile(text, "grid.txt");
+  ASSERT_TRUE(file.ok()) << file.errors.front();
+  const packs::Grid grid{12, 5, 1.2f, 0.9f};
+  const Board& b = file.boards.at(0);
+  EXPECT_EQ(b.grid, grid);
+  EXPECT_EQ(b.slots.at(0).position, gridToWorld(5, 1, grid));
+  EXPECT_EQ(b.trays.at(0), gridToWorld(3, 4, grid));
+  EXPECT_EQ(gridCellAt(b.trays.at(0), grid), (GridCell{3, 4}));
+
+  const BoardFile normal = parseBoardFile("pack normal\n", "normal.txt");
+  const BoardFile beginner = parseBoardFile(kSmallFile, "small.txt");
+  EXPECT_TRUE(normal.ok());
+  EXPECT_EQ(beginner.boards.at(0).grid, packs::packInfo(packs::Pack::Beginner).defaultGrid);
+  EXPECT_EQ(beginner.boards.at(0).grid, packs::Grid{});
+}
 
 TEST(BoardFile, ShortGridIsReported) {
   const BoardFile file =

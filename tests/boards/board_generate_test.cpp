@@ -40,6 +40,22 @@ TEST(BoardGenerate, OutputPassesTheChecker) {
   }
 }
 
+// The larger packs' rows fit their grids, the largest with the tray up the sides.
+TEST(BoardGenerate, LargerRowsFitTheirPacksGrid) {
+  for (const auto& [pack, level] : {std::pair{packs::Pack::Easy, 6}, std::pair{packs::Pack::Normal, 4},
+                                    std::pair{packs::Pack::Normal, 13}}) {
+    const packs::PackInfo& info = packs::packInfo(pack);
+    const rules::LevelRow& row = *info.row(level);
+    GenerateOptions options;
+    options.grid = info.defaultGrid;
+    const auto generated = generateBoard(row, info.levelCount, 5, options);
+    ASSERT_TRUE(generated.board) << info.name << " " << level << ": " << generated.failure;
+    EXPECT_EQ(generated.board->grid, info.defaultGrid);
+    EXPECT_EQ(generated.board->setName, row.objectSet);
+    EXPECT_TRUE(checkBoard(*generated.board, row).empty());
+  }
+}
+
 TEST(BoardGenerate, ListsEquationsWhenAsked) {
   const rules::LevelRow row = testing::equationRow(5, 4);
   GenerateOptions options;

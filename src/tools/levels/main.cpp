@@ -89,6 +89,7 @@ int generate(const std::vector<std::string>& args) {
   if (!info) return usage("no level table for the pack \"" + pack + "\"");
   const tess::rules::LevelRow* row = info->row(level);
   if (!row) return usage("the pack \"" + pack + "\" has no level " + std::to_string(level));
+  options.grid = info->defaultGrid;
   const GeneratedBoard generated = generateBoard(*row, info->levelCount, seed, options);
   if (!generated.board) {
     std::cerr << "tessarin-levels: level " << level << ": " << generated.failure << "\n";

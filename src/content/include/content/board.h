@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "packs/packs.h"
 #include "platform/math.h"
 
 namespace tess::content {
@@ -21,7 +22,8 @@ struct Board {
   std::vector<BoardCell> slots;                // slot i with the face of its home tile, movable tile i
   std::vector<Vec3> trays;                     // tray cells
   std::vector<int> startTray;                  // movable tile i starts on trays[startTray[i]]
-  std::vector<std::array<Vec3, 5>> equations;  // five-cell runs (equation levels)
+  std::vector<std::array<Vec3, 5>> equations;  // five-cell runs (equation levels), in the rule's order
+  packs::Grid grid;                            // where its cells lie: its file's or its pack's grid
   std::string sourceFile;                      // where it was read from, for messages
   int sourceLine = 0;
 

@@ -33,9 +33,10 @@ struct BoardRun {
   bool across = true;
 };
 
-// The maximal runs of a grid `rows` high and kGridColumns wide: every across run, line by line,
+// The maximal runs of a grid `columns` wide and `rows` high: every across run, line by line,
 // then every down run. `occupied(column, row)` says which cells hold a tile or slot.
-std::vector<BoardRun> findRuns(int rows, const std::function<bool(int column, int row)>& occupied);
+std::vector<BoardRun> findRuns(int columns, int rows,
+                               const std::function<bool(int column, int row)>& occupied);
 
 using rules::equationHolds;
 using rules::equationWellFormed;
@@ -44,8 +45,9 @@ using rules::equationWellFormed;
 
 // The gameplay camera's view of a world point on a screen of the given size: x, y in pixels
 // (origin bottom-left), z the depth along the camera's forward axis. The same maths as the
-// engine's camera with the pose and field of view of content/geometry.h.
-Vec3 gameplayWorldToScreen(const Vec3& world, int screenWidth, int screenHeight);
+// engine's camera with the pose the grid gives it and the field of view of content/geometry.h.
+Vec3 gameplayWorldToScreen(const Vec3& world, int screenWidth, int screenHeight,
+                           const packs::Grid& grid = {});
 
 // ---- checking ----
 

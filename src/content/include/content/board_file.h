@@ -36,11 +36,12 @@ struct GridCell {
   bool operator==(const GridCell&) const = default;
 };
 // The grid cell at a world position, when the position lies exactly (within round-off) on one.
-std::optional<GridCell> gridCellAt(const Vec3& position);
+std::optional<GridCell> gridCellAt(const Vec3& position, const packs::Grid& grid = {});
 // "column 3, row 2" for a grid position, else "x 1.25, z -0.4": for messages.
-std::string describePosition(const Vec3& position);
+std::string describePosition(const Vec3& position, const packs::Grid& grid = {});
 
-// The level block of a board in the file format (grid and equation lines), for the generator.
+// The level block of a board in the file format (grid rows and equation lines) on the board's
+// grid, for the generator.
 // Fails (nullopt) when an entity lies off the grid or two share a cell.
 std::optional<std::string> formatBoard(const Board& board);
 

@@ -18,6 +18,7 @@ struct GenerateOptions {
   int maxNumber = 0;      // largest operand; 0 picks from the level's place in the pack
   std::string operators;  // some of "+-*"; empty picks from the level's place in the pack
   bool listEquations = false;  // write the runs out, as equation rows always do
+  packs::Grid grid;            // the board's grid; the Beginner pack's unless told
   int attempts = 4000;
 };
 

@@ -5,6 +5,7 @@
 //
 // The rules themselves live in the rule libraries and are registered into a controller's table
 // (play knows nothing of them), so the arrows point one way: rules -> play -> platform.
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -24,6 +25,8 @@ struct LevelObjectSet {
   std::vector<Entity*> DummyObject;    // tray cells
   std::vector<Entity*> BlankObject;    // slots; slot i is the home of movable tile i
   std::vector<Entity*> MovebleObject;  // movable tiles
+  // Equation levels: the five cells of each equation Equ_<L>_<k>, k from 1, in the rule's order.
+  std::vector<std::array<Entity*, 5>> Equ;
 };
 
 class LevelController;
