@@ -7,6 +7,12 @@
 
 namespace tess::play {
 
+bool tileOnSlot(const LevelObjectSet& set, std::size_t tile, std::size_t slot) {
+  const Entity* t = tile < set.MovebleObject.size() ? set.MovebleObject[tile] : nullptr;
+  const Entity* s = slot < set.BlankObject.size() ? set.BlankObject[slot] : nullptr;
+  return t && s && samePlace(*t, *s);
+}
+
 int LevelController::storedLevel() const {
   return engine().prefs().getInt(pack_->levelKey);
 }
@@ -21,6 +27,15 @@ const LevelObjectSet* LevelController::currentSet() const {
 LevelObjectSet* LevelController::levelSet(const std::string& name) {
   auto it = LevelSets.find(name);
   return it == LevelSets.end() ? nullptr : &it->second;
+}
+
+void LevelController::addRule(RuleEntry entry) {
+  for (RuleEntry& existing : rules_)
+    if (existing.level == entry.level) {
+      existing = std::move(entry);
+      return;
+    }
+  rules_.push_back(std::move(entry));
 }
 
 void LevelController::onCreate() {

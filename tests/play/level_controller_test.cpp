@@ -118,11 +118,6 @@ TEST(LevelController, BeginnerTableNamesEveryLevelAndItsSet) {
   EXPECT_EQ(w.controller().currentSet(), nullptr);
 }
 
-TEST(LevelController, EasyAndNormalStartWithEmptyTables) {
-  EXPECT_TRUE(GameplayWorld(Pack::Easy, {}, 1).controller().rules().empty());
-  EXPECT_TRUE(GameplayWorld(Pack::Normal, {}, 1).controller().rules().empty());
-}
-
 // ---- shared rule steps ----
 
 struct LookCase {

@@ -16,12 +16,6 @@ Entity* at(const std::vector<Entity*>& array, std::size_t i) {
   return i < array.size() ? array[i] : nullptr;
 }
 
-bool onSlot(const LevelObjectSet& set, std::size_t tile, std::size_t slot) {
-  Entity* t = at(set.MovebleObject, tile);
-  Entity* s = at(set.BlankObject, slot);
-  return t && s && play::samePlace(*t, *s);
-}
-
 void markPlaced(Entity& tile, bool right) {
   play::setLooks(tile, false, right, !right, false);
   tile.setTag(play::kTagStatic);
@@ -32,7 +26,7 @@ void markPlaced(Entity& tile, bool right) {
 bool beginnerComplete(const LevelObjectSet& set, const LevelRow& row) {
   // A tile the array does not hold lies on no slot.
   return allOnAcceptedSlots(row.groups, row.tiles, [&set](int tile, int slot) {
-    return onSlot(set, static_cast<std::size_t>(tile), static_cast<std::size_t>(slot));
+    return play::tileOnSlot(set, static_cast<std::size_t>(tile), static_cast<std::size_t>(slot));
   });
 }
 
@@ -42,7 +36,7 @@ void beginnerSlotPass(LevelObjectSet& set, const LevelRow& row, bool isPress) {
   for (std::size_t i = 0; i < m; ++i) {
     for (std::size_t j = 0; j < m; ++j) {
       Entity* tile = set.MovebleObject[i];
-      const bool here = onSlot(set, i, j);
+      const bool here = play::tileOnSlot(set, i, j);
       if (here) play::setColliderSize(*tile, play::kPlacedSize);
 
       // A group member on another member's slot is right; this runs after every slot look, so
@@ -52,7 +46,8 @@ void beginnerSlotPass(LevelObjectSet& set, const LevelRow& row, bool isPress) {
           Entity* member = at(set.MovebleObject, static_cast<std::size_t>(a));
           if (!member) continue;
           for (int b : group) {
-            if (b == a || !onSlot(set, static_cast<std::size_t>(a), static_cast<std::size_t>(b))) continue;
+            if (b == a || !play::tileOnSlot(set, static_cast<std::size_t>(a), static_cast<std::size_t>(b)))
+              continue;
             markPlaced(*member, true);
             break;
           }

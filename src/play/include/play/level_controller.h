@@ -29,6 +29,10 @@ struct LevelObjectSet {
   std::vector<std::array<Entity*, 5>> Equ;
 };
 
+// Whether movable tile `tile` lies on slot `slot` (position equality). An index the arrays do not
+// hold, or an absent entry, lies on nothing: a short authored array is never overrun.
+bool tileOnSlot(const LevelObjectSet& set, std::size_t tile, std::size_t slot);
+
 class LevelController;
 
 // A level rule, handed the controller that dispatches it, so a table never holds a stale `this`.
@@ -75,7 +79,8 @@ class LevelController : public Component {
   LevelObjectSet* levelSet(const std::string& name);
 
   // ---- rule table ----
-  void addRule(RuleEntry entry) { rules_.push_back(std::move(entry)); }
+  // A level has one rule: a second entry for a level takes the place of the first.
+  void addRule(RuleEntry entry);
 
   // ---- engine calls ----
   void onCreate() override;
