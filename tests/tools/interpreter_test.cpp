@@ -11,7 +11,7 @@
 
 #include "engine/prefs_store.h"
 #include "engine/world.h"
-#include "script/fixtures.h"
+#include "run/fixtures.h"
 
 namespace tess::script {
 namespace {
@@ -34,7 +34,7 @@ struct RunnerWorld {
   engine::World world;
   RunnerWorld() {
     world.setScreenSize(1280, 720);
-    registerFixtureScenes(world);
+    run::registerFixtureScenes(world);
   }
   Outcome run(const std::string& script, Hooks hooks = {}) {
     std::ostringstream out, err;
@@ -286,7 +286,7 @@ TEST(ScriptErrors, RoleOutOfRangeInTheCurrentLevel) {
 
 TEST(ScriptHooks, AfterStepRunsOncePerFrameAndCanStopTheRun) {
   engine::World world;
-  registerFixtureScenes(world);
+  run::registerFixtureScenes(world);
   std::ostringstream out, err;
   int steps = 0;
   Interpreter* self = nullptr;

@@ -1,4 +1,4 @@
-#include "script/fixtures.h"
+#include "run/fixtures.h"
 
 #include <memory>
 #include <string>
@@ -9,7 +9,7 @@
 #include "play/level_controller.h"
 #include "play/tile.h"
 
-namespace tess::script {
+namespace tess::run {
 namespace {
 
 constexpr Vec3 kTargetBox{0.3f, 0.2f, 0.3f};
@@ -195,4 +195,4 @@ void registerFixtureScenes(engine::World& world) {
   world.registerScene("BeginnerPack", buildLevelSelect);
 }
 
-}  // namespace tess::script
+}  // namespace tess::run

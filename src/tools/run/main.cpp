@@ -8,7 +8,7 @@
 
 #include "content/game.h"
 #include "engine/world.h"
-#include "script/fixtures.h"
+#include "run/fixtures.h"
 #include "script/interpreter.h"
 
 namespace {
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
   tess::engine::World world;
   world.setScreenSize(1280, 720);
   if (fixtures) {
-    tess::script::registerFixtureScenes(world);
+    tess::run::registerFixtureScenes(world);
   } else {
     try {
       tess::content::registerGameScenes(world);

@@ -16,11 +16,11 @@
 //   "BeginnerPack": the label Caption, where the fixture level's NEXT leads after its only level.
 #include "engine/world.h"
 
-namespace tess::script {
+namespace tess::run {
 
 inline constexpr const char* kFixtureBoard = "FixtureBoard";
 inline constexpr const char* kFixtureMenu = "FixtureMenu";
 
 void registerFixtureScenes(engine::World& world);
 
-}  // namespace tess::script
+}  // namespace tess::run
