@@ -160,7 +160,9 @@ play::LevelController& buildGameplayScene(Engine& engine, packs::Pack pack,
   Entity& cameraEntity = engine.createEntity("Camera");
   cameraEntity.setPosition(camera.position);
   cameraEntity.setRotation(camera.rotation());
-  cameraEntity.add<Camera>().fovYDegrees = kCameraFovY;
+  auto& lens = cameraEntity.add<Camera>();
+  lens.fovYDegrees = kCameraFovY;
+  lens.fitAspect = kCameraFitAspect;
 
   Entity& managerEntity = engine.createEntity("LevelManager");
   play::LevelController& controller = addController(managerEntity, pack);

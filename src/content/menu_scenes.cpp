@@ -45,7 +45,9 @@ void addCamera(Engine& engine, const Vec3& position, const Vec3& target, float f
   Entity& camera = engine.createEntity("Camera");
   camera.setPosition(position);
   camera.setRotation(glm::quatLookAt(glm::normalize(target - position), Vec3(0.0f, 1.0f, 0.0f)));
-  camera.add<Camera>().fovYDegrees = fovY;
+  auto& c = camera.add<Camera>();
+  c.fovYDegrees = fovY;
+  c.fitAspect = kCameraFitAspect;  // the title row and its flights stay on narrow screens
 }
 
 // Menus have no 3D content; the camera gives them the backdrop colour.

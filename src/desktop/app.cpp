@@ -111,6 +111,7 @@ class Window {
     }
     if (!context_)
       throw std::runtime_error(std::string("cannot open an OpenGL 3.3 window: ") + SDL_GetError());
+    SDL_SetWindowMinimumSize(window_, kMinWindowWidth, kMinWindowHeight);
     // Leaving full screen (F11) returns to the size asked for.
     if (o.fullscreen) SDL_SetWindowSize(window_, o.width, o.height);
     // Vsync where available; the frame limiter keeps the pace where it is not.

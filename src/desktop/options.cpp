@@ -1,6 +1,7 @@
 #include "desktop/options.h"
 
 #include <charconv>
+#include <string>
 
 namespace tess::desktop {
 namespace {
@@ -46,9 +47,11 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       if (!value(v)) return fail("--size needs a value like 1280x720");
       const auto x = v.find('x');
       if (x == std::string::npos) return fail("--size: expected WxH, got '" + v + "'");
-      const auto w = parseInt(v.substr(0, x), 64, 16384);
-      const auto h = parseInt(v.substr(x + 1), 64, 16384);
-      if (!w || !h) return fail("--size: expected WxH with sides from 64 to 16384, got '" + v + "'");
+      const auto w = parseInt(v.substr(0, x), kMinWindowWidth, 16384);
+      const auto h = parseInt(v.substr(x + 1), kMinWindowHeight, 16384);
+      if (!w || !h)
+        return fail("--size: expected WxH from " + std::to_string(kMinWindowWidth) + "x" +
+                    std::to_string(kMinWindowHeight) + " to 16384x16384, got '" + v + "'");
       o.width = *w;
       o.height = *h;
     } else if (a == "--prefs") {

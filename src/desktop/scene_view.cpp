@@ -25,7 +25,7 @@ CameraFrame cameraFrame(const Camera* camera, int width, int height) {
   f.view = glm::inverse(glm::translate(glm::mat4(1.0f), f.eye) * glm::mat4_cast(rotation));
   const float aspect = static_cast<float>(std::max(width, 1)) / static_cast<float>(std::max(height, 1));
   f.projection =
-      glm::perspective(glm::radians(camera->fovYDegrees), aspect, camera->nearClip, camera->farClip);
+      glm::perspective(glm::radians(camera->fovYFor(aspect)), aspect, camera->nearClip, camera->farClip);
   f.right = rotation * Vec3(1.0f, 0.0f, 0.0f);
   f.up = rotation * Vec3(0.0f, 1.0f, 0.0f);
   f.clearColour = camera->clearColour;

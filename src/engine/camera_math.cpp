@@ -15,8 +15,8 @@ CameraView::CameraView(const Camera& camera, int screenWidth, int screenHeight)
   // Pose only: the camera entity's scale must not distort the view.
   cameraToWorld_ = glm::translate(glm::mat4(1.0f), eye_) * glm::mat4_cast(glm::normalize(e.rotation()));
   worldToCamera_ = glm::inverse(cameraToWorld_);
-  projection_ =
-      glm::perspective(glm::radians(camera.fovYDegrees), width_ / height_, camera.nearClip, camera.farClip);
+  projection_ = glm::perspective(glm::radians(camera.fovYFor(width_ / height_)), width_ / height_,
+                                 camera.nearClip, camera.farClip);
 }
 
 Vec3 CameraView::toScreen(const Vec3& world) const {

@@ -33,18 +33,34 @@ TEST(Options, ReadsEveryOption) {
   EXPECT_EQ(o.benchFrames, 600);
 }
 
+TEST(Options, TheSmallestWindowIsAccepted) {
+  const ParseResult r = parseOptions({"--size", "480x360"});
+  ASSERT_TRUE(r.options) << r.error;
+  EXPECT_EQ(r.options->width, kMinWindowWidth);
+  EXPECT_EQ(r.options->height, kMinWindowHeight);
+}
+
 TEST(Options, RejectsBadInputWithAMessage) {
   struct Case {
     std::vector<std::string> args;
     std::string mentions;
   };
   const Case cases[] = {
-      {{"--bogus"}, "--bogus"},           {{"--size"}, "--size"},
-      {{"--size", "800"}, "800"},         {{"--size", "800x"}, "800x"},
-      {{"--size", "0x600"}, "0x600"},     {{"--size", "12x99999"}, "12x99999"},
-      {{"--size", "80ax600"}, "80ax600"}, {{"--bench", "-3"}, "-3"},
-      {{"--bench", "many"}, "many"},      {{"--prefs"}, "--prefs"},
-      {{"--font", ""}, "--font"},         {{"--screenshot", "a.png"}, "--script"},
+      {{"--bogus"}, "--bogus"},
+      {{"--size"}, "--size"},
+      {{"--size", "800"}, "800"},
+      {{"--size", "800x"}, "800x"},
+      {{"--size", "0x600"}, "0x600"},
+      {{"--size", "12x99999"}, "12x99999"},
+      {{"--size", "80ax600"}, "80ax600"},
+      {{"--bench", "-3"}, "-3"},
+      {{"--bench", "many"}, "many"},
+      {{"--prefs"}, "--prefs"},
+      {{"--font", ""}, "--font"},
+      {{"--screenshot", "a.png"}, "--script"},
+      // Below the smallest window the layout reads at.
+      {{"--size", "479x720"}, "480x360"},
+      {{"--size", "800x359"}, "480x360"},
   };
   for (const auto& c : cases) {
     const ParseResult r = parseOptions(c.args);

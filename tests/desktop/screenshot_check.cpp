@@ -11,6 +11,7 @@
 #pragma GCC diagnostic pop
 
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -113,6 +114,35 @@ int checkLevelSelect(const Image& img, tess::engine::World& world, const nlohman
   return 0;
 }
 
+// Every shown button lies inside the picture and is drawn there: its face near the left edge
+// stands apart from the backdrop.
+int checkButtons(const Image& img, const tess::engine::World& world) {
+  const tess::Camera* camera = world.mainCamera();
+  const Vec3 backdrop = camera ? Vec3(camera->clearColour) : Vec3(0.12f, 0.13f, 0.17f);
+  int failures = 0, seen = 0;
+  std::function<void(const tess::Entity&)> visit = [&](const tess::Entity& e) {
+    if (!e.activeSelf()) return;
+    if (const auto* button = e.get<tess::Button>()) {
+      ++seen;
+      const tess::ScreenRect r = button->screenRect(img.width, img.height);
+      const bool inside = r.min.x >= 0.0f && r.min.y >= 0.0f && r.max.x <= static_cast<float>(img.width) &&
+                          r.max.y <= static_cast<float>(img.height);
+      const int x = static_cast<int>(r.min.x + (r.max.x - r.min.x) * 0.06f);
+      const int y = img.height - 1 - static_cast<int>(r.centre().y);
+      const bool drawn = inside && glm::length(img.at(x, y) - backdrop) > 0.1f;
+      if (!drawn) {
+        std::cerr << "FAILED: button " << e.name() << " is " << (inside ? "not drawn" : "outside the picture")
+                  << " (" << r.min.x << ", " << r.min.y << ") to (" << r.max.x << ", " << r.max.y << ")\n";
+        ++failures;
+      }
+    }
+    for (std::size_t i = 0; i < e.childCount(); ++i) visit(e.child(i));
+  };
+  for (const auto& root : world.roots()) visit(*root);
+  std::cout << seen << " buttons inside the " << img.width << "x" << img.height << " picture\n";
+  return failures == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -158,11 +188,15 @@ int main(int argc, char** argv) {
     auto j = nlohmann::json::parse(line, nullptr, false);
     if (!j.is_discarded() && j.contains("scene")) dump = j;
   }
-  if (!dump.is_null() && !dump.contains("level") && dump["ui"].contains("LEVEL_1"))
-    return checkLevelSelect(img, world, dump);
-  if (dump.is_null() || !dump.contains("level")) {
-    std::cerr << "FAILED: the script printed no dump of a level\n";
+  if (dump.is_null()) {
+    std::cerr << "FAILED: the script printed no dump\n";
     return 1;
+  }
+  if (checkButtons(img, world) != 0) return 1;
+  if (!dump.contains("level") && dump["ui"].contains("LEVEL_1")) return checkLevelSelect(img, world, dump);
+  if (!dump.contains("level")) {
+    std::cout << "screenshot shows " << dump["scene"].get<std::string>() << "\n";
+    return 0;
   }
 
   const auto& tile = dump["level"]["tiles"][0];

@@ -66,6 +66,9 @@ inline constexpr Vec3 kCameraPosition{0.0f, 12.5f, -6.2f};  // for the Beginner 
 inline constexpr Vec3 kCameraTarget{0.0f, 0.0f, -0.55f};
 inline constexpr Vec3 kCameraUp{0.0f, 1.0f, 0.0f};
 inline constexpr float kCameraFovY = 42.0f;
+// The board spans a 16:9 screen from side to side near the tray; narrower screens see more
+// above and below instead of losing its sides.
+inline constexpr float kCameraFitAspect = 16.0f / 9.0f;
 
 struct CameraPose {
   Vec3 position;

@@ -6,6 +6,11 @@
 
 namespace tess::desktop {
 
+// The smallest window the game opens or can be resized to: the layout shrinks to fit the window
+// (see uiScale), and below this its smallest text would no longer read.
+inline constexpr int kMinWindowWidth = 480;
+inline constexpr int kMinWindowHeight = 360;
+
 struct Options {
   int width = 1280;
   int height = 720;

@@ -1,5 +1,7 @@
 #pragma once
 // Built-in data components. The engine and the backends read them; game code sets their fields.
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -38,6 +40,15 @@ class Camera : public ComponentOf<Camera> {
   float nearClip = 0.1f;
   float farClip = 200.0f;
   Vec4 clearColour{0.12f, 0.13f, 0.17f, 1.0f};
+  // Screens narrower than this aspect (width / height) widen the vertical view, so what fits
+  // across at this aspect fits across any screen. 0 keeps the vertical view fixed.
+  float fitAspect = 0.0f;
+  // The vertical field of view on a screen of this aspect, in degrees.
+  float fovYFor(float aspect) const {
+    if (fitAspect <= 0.0f || aspect <= 0.0f || aspect >= fitAspect) return fovYDegrees;
+    const float half = std::tan(glm::radians(fovYDegrees) * 0.5f) * fitAspect / aspect;
+    return glm::degrees(2.0f * std::atan(half));
+  }
 };
 
 // ---- audio ---------------------------------------------------------------------------------
@@ -84,8 +95,8 @@ class ParticleEmitter : public ComponentOf<ParticleEmitter> {
 
 // ---- UI ------------------------------------------------------------------------------------
 
-// Screen placement in reference pixels of a 720-pixel-high screen: the centre sits at
-// anchor * screen size + offset * (screen height / 720), the size scales the same way.
+// Screen placement in reference pixels of a 1280 x 720 screen: the centre sits at
+// anchor * screen size + offset * uiScale, the size scales the same way.
 struct UiRect {
   Vec2 anchor{0.5f, 0.5f};
   Vec2 offset{0.0f, 0.0f};
@@ -101,9 +112,14 @@ struct ScreenRect {
 
 inline constexpr float kUiReferenceHeight = 720.0f;
 
-// Reference pixels to screen pixels.
-inline float uiScale([[maybe_unused]] int screenWidth, int screenHeight) {
-  return static_cast<float>(screenHeight) / kUiReferenceHeight;
+inline constexpr float kUiReferenceWidth = 1280.0f;
+
+// Reference pixels to screen pixels: the layout is made for 1280 x 720 and keeps its shape on
+// any screen, shrinking to fit the narrower side, so nothing anchored inside it leaves a
+// screen narrower than 16:9.
+inline float uiScale(int screenWidth, int screenHeight) {
+  return std::min(static_cast<float>(screenWidth) / kUiReferenceWidth,
+                  static_cast<float>(screenHeight) / kUiReferenceHeight);
 }
 
 inline ScreenRect placeRect(const UiRect& rect, int screenWidth, int screenHeight) {
