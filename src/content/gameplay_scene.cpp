@@ -199,6 +199,7 @@ play::LevelController& buildGameplayScene(Engine& engine, packs::Pack pack,
     Entity& root = *controller.Levels[static_cast<std::size_t>(board.level - 1)];
     addBoard(engine, root, board, controller.LevelSets[board.setName], pick, drop);
   }
+  addRuleState(controller, boards);
 
   // UI, in reference pixels of a 720-high screen. The camera leaves a band above the board's far
   // edge free at every aspect ratio (the board reaches the screen's sides near the tray), so the

@@ -2,6 +2,7 @@
 
 #include "rules/beginner/beginner_rules.h"
 #include "rules/equation/equation_rules.h"
+#include "rules/equation/equation_state.h"
 #include "rules/slot/slot_rules.h"
 
 namespace tess::content {
@@ -22,6 +23,16 @@ void registerRules(play::LevelController& controller) {
   for (const rules::LevelRow& row : controller.pack().rows)
     if (play::Rule rule = ruleFor(row))
       controller.addRule({row.level, row.rule, row.objectSet, std::move(rule)});
+}
+
+void addRuleState(play::LevelController& controller, const std::vector<Board>& boards) {
+  rules::EquationStates* states = nullptr;
+  for (const Board& board : boards) {
+    const rules::LevelRow* row = controller.pack().row(board.level);
+    if (!row || row->kind != rules::RuleKind::Equation) continue;
+    if (!states) states = &controller.entity().add<rules::EquationStates>();
+    states->add(board.level, board.equations);
+  }
 }
 
 }  // namespace tess::content

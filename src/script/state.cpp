@@ -8,6 +8,7 @@
 
 #include "play/level_controller.h"
 #include "rules/core/tile_contract.h"
+#include "rules/equation/equation_state.h"
 
 namespace tess::script {
 namespace {
@@ -83,6 +84,25 @@ json entityList(const std::vector<Entity*>& entities) {
   return out;
 }
 
+// What the current equation level's rule saw at its last call: per equation the numbers on its
+// cells (null for a cell that held none), its signs, its last result and flag.
+json equationState(const rules::EquationLevelState& state) {
+  json equations = json::array();
+  for (const rules::EquationState& eq : state.equations) {
+    json values = json::array();
+    for (const auto& v : eq.Value) values.push_back(v ? json(*v) : json(nullptr));
+    equations.push_back({{"values", values},
+                         {"left", eq.Left},
+                         {"right", eq.Right},
+                         {"result", eq.Result},
+                         {"holds", eq.CompEqu}});
+  }
+  return {{"level", state.level},
+          {"counter", state.Counter},
+          {"all_placed", state.CompAllEqu},
+          {"equations", equations}};
+}
+
 json levelState(const play::LevelController& controller) {
   json out = json::object();
   out["pack"] = controller.pack().name;
@@ -97,6 +117,9 @@ json levelState(const play::LevelController& controller) {
   out["slots"] = entityList(set->BlankObject);
   out["trays"] = entityList(set->DummyObject);
   out["fixed"] = entityList(set->StaticObject);
+  if (const auto* states = controller.entity().get<rules::EquationStates>())
+    if (const rules::EquationLevelState* state = states->find(controller.storedLevel()))
+      out["equations"] = equationState(*state);
   return out;
 }
 

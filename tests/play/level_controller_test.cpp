@@ -118,6 +118,19 @@ TEST(LevelController, BeginnerTableNamesEveryLevelAndItsSet) {
   EXPECT_EQ(w.controller().currentSet(), nullptr);
 }
 
+// Every rule the Easy and Normal tables dispatch to sits under its own row's level, name and set.
+TEST(LevelController, EasyAndNormalTablesFollowTheirRows) {
+  for (Pack pack : {Pack::Easy, Pack::Normal}) {
+    GameplayWorld w(pack, {}, 1);
+    for (const play::RuleEntry& entry : w.controller().rules()) {
+      const rules::LevelRow* row = w.info().row(entry.level);
+      ASSERT_NE(row, nullptr) << entry.name;
+      EXPECT_EQ(entry.name, row->rule);
+      EXPECT_EQ(entry.setName, row->objectSet);
+    }
+  }
+}
+
 // ---- shared rule steps ----
 
 struct LookCase {

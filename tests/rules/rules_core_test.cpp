@@ -56,25 +56,26 @@ struct ResultCase {
   const char* left;
   const char* right;
   std::optional<std::int32_t> result;
-  bool matches;  // when there is a result
+  bool answered;  // when there is a result: it equals the equation's own answer
 };
 
-// The equation check's cases, cells 0 to 4 with the signs on cells 1 and 3.
-TEST(EquationResult, FormsOperatorOrderEitherEndAndWrapAround) {
+// The equation check's cases, cells 0 to 4 with the signs on cells 1 and 3. A result is measured
+// against the answer of its own form only, so 5 * 1 = 7 and 9 = 1 * 3 are wrong.
+TEST(EquationResult, FormsOperatorOrderOwnAnswerAndWrapAround) {
   constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
   const std::vector<ResultCase> cases = {
       {{7, 0, 3, 0, 4}, "=", "+", 7, true},    // answer first
       {{9, 0, 4, 0, 5}, "-", "=", 5, true},    // answer last
       {{2, 0, 7, 0, 5}, "=", "-", 2, true},    // never the reverse difference
       {{3, 0, 5, 0, 8}, "=", "-", -3, false},  //
-      {{5, 0, 1, 0, 7}, "*", "=", 5, true},    // equals entry 0 although 5 * 1 is not 7
-      {{9, 0, 1, 0, 3}, "=", "*", 3, true},    // equals entry 4
+      {{5, 0, 1, 0, 7}, "*", "=", 5, false},   // equals entry 0, which is no answer here
+      {{9, 0, 1, 0, 3}, "=", "*", 3, false},   // equals entry 4, likewise
       {{8, 0, 3, 0, 4}, "=", "+", 7, false},   //
       {{1, 0, 1, 0, 1}, "=", "=", std::nullopt, false},
       {{1, 0, 1, 0, 1}, "+", "-", std::nullopt, false},
       {{1, 0, 1, 0, 1}, "", "=", std::nullopt, false},
       {{65536, 0, 65536, 0, 0}, "*", "=", 0, true},
-      {{65537, 0, 65537, 0, 0}, "*", "=", 131073, false},
+      {{65537, 0, 65537, 0, 131073}, "*", "=", 131073, true},
       {{kMax, 0, 1, 0, 0}, "+", "=", std::numeric_limits<std::int32_t>::min(), false},
       {{std::numeric_limits<std::int32_t>::min(), 0, 1, 0, 0}, "-", "=", kMax, false},
   };
@@ -82,7 +83,7 @@ TEST(EquationResult, FormsOperatorOrderEitherEndAndWrapAround) {
     const auto result = equationResult(c.left, c.right, c.values);
     EXPECT_EQ(result, c.result) << c.values[0] << " " << c.left << " " << c.values[2] << " " << c.right;
     if (result) {
-      EXPECT_EQ(resultMatchesAnEnd(*result, c.values), c.matches) << *result;
+      EXPECT_EQ(equationAnswer(c.left, c.right, c.values) == *result, c.answered) << *result;
     }
   }
 }
@@ -90,7 +91,7 @@ TEST(EquationResult, FormsOperatorOrderEitherEndAndWrapAround) {
 TEST(AuthoredEquation, HoldsOnlyAsWritten) {
   EXPECT_TRUE(equationHolds({"7", "=", "3", "+", "4"}));
   EXPECT_TRUE(equationHolds({"3", "*", "4", "=", "12"}));
-  // The rule would accept 5 * 1 = 7 (its result equals entry 0); a board must be true.
+  // Its result equals entry 0, but that is not the answer of this form.
   EXPECT_FALSE(equationHolds({"5", "*", "1", "=", "7"}));
   EXPECT_FALSE(equationHolds({"9", "-", "9", "=", "0"}, 1));
   EXPECT_FALSE(equationWellFormed({"+", "=", "3", "+", "4"}));

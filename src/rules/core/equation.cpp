@@ -34,6 +34,13 @@ std::optional<std::int32_t> equationResult(std::string_view left, std::string_vi
   return result;
 }
 
+std::optional<std::int32_t> equationAnswer(std::string_view left, std::string_view right,
+                                           const std::array<std::int32_t, 5>& values) {
+  if (left == "=" && right != "=") return values[0];
+  if (right == "=" && left != "=") return values[4];
+  return std::nullopt;
+}
+
 bool equationWellFormed(const std::array<std::string, 5>& f) {
   if (!isNumberFace(f[0]) || !isNumberFace(f[2]) || !isNumberFace(f[4])) return false;
   if (!isSignFace(f[1]) || !isSignFace(f[3])) return false;
@@ -45,8 +52,8 @@ bool equationHolds(const std::array<std::string, 5>& f, int minResult) {
   std::array<std::int32_t, 5> values{};
   for (std::size_t k = 0; k < 5; k += 2) values[k] = *parseInteger(f[k]);
   const std::optional<std::int32_t> result = equationResult(f[1], f[3], values);
-  const std::int32_t answer = f[1] == "=" ? values[0] : values[4];
-  return result && *result == answer && *result >= minResult;
+  const std::optional<std::int32_t> answer = equationAnswer(f[1], f[3], values);
+  return result && answer && *result == *answer && *result >= minResult;
 }
 
 }  // namespace tess::rules

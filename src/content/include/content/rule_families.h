@@ -1,5 +1,8 @@
 #pragma once
 // Where each rule family plugs into the game: one registration point per rule kind.
+#include <vector>
+
+#include "content/board.h"
 #include "play/level_controller.h"
 #include "rules/core/level_row.h"
 
@@ -11,5 +14,11 @@ play::Rule ruleFor(const rules::LevelRow& row);
 
 // Fills the controller's dispatch table from its pack's rows.
 void registerRules(play::LevelController& controller);
+
+// Gives the rules that keep state between calls their starting state from the boards: the
+// equation rules get one EquationStates on the controller's entity, with every equation of
+// every equation board at its natural start. Called at each build of the scene, so a reload
+// starts every level afresh.
+void addRuleState(play::LevelController& controller, const std::vector<Board>& boards);
 
 }  // namespace tess::content

@@ -25,11 +25,11 @@ std::optional<std::int32_t> applyOperator(std::string_view op, std::int32_t a, s
 std::optional<std::int32_t> equationResult(std::string_view left, std::string_view right,
                                            const std::array<std::int32_t, 5>& values);
 
-// Whether a result marks its equation right: it equals entry 4, or else entry 0. Either end is
-// accepted, whichever form gave the result.
-inline bool resultMatchesAnEnd(std::int32_t result, const std::array<std::int32_t, 5>& values) {
-  return result == values[4] || result == values[0];
-}
+// The answer an equation states: entry 0 in the answer-first form ("=" on cell 1 alone), entry 4
+// in the answer-last form ("=" on cell 3 alone); nothing when both cells or neither hold "=". A
+// result is right only against its own answer, never against the number at the other end.
+std::optional<std::int32_t> equationAnswer(std::string_view left, std::string_view right,
+                                           const std::array<std::int32_t, 5>& values);
 
 // ---- authored equations (boards) ----
 
