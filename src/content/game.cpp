@@ -6,12 +6,14 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "content/board_check.h"
+#include "boards/board_check.h"
 #include "content/gameplay_scene.h"
 #include "content/menu_scenes.h"
 #include "content/settings.h"
 
 namespace tess::content {
+
+using namespace boards;  // the boards this scene root builds from
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "content/geometry.h"
+#include "boards/geometry.h"
 #include "content/rule_families.h"
 #include "content/sound_template.h"
 #include "content/tiles.h"
@@ -16,6 +16,8 @@
 #include "play/tile_contacts.h"
 
 namespace tess::content {
+
+using namespace boards;  // the boards this scene root builds from
 
 namespace {
 

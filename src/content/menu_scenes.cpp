@@ -38,7 +38,7 @@ constexpr Vec3 kTitleTileStarts[6] = {{4.5f, 0.0f, -1.3f}, {2.3f, 0.0f, 4.3f},  
 
 Vec3 titleSlotPosition(std::size_t k) {
   // Tile 0 leftmost on screen.
-  return {(2.5f - static_cast<float>(k)) * kTitlePitch, kRestHeight, kTitleRowZ};
+  return {(2.5f - static_cast<float>(k)) * kTitlePitch, boards::kRestHeight, kTitleRowZ};
 }
 
 void addCamera(Engine& engine, const Vec3& position, const Vec3& target, float fovY) {

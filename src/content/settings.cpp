@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "read_file.h"
+#include "boards/read_file.h"
 
 namespace tess::content {
 namespace {
@@ -131,7 +131,7 @@ SettingsLoad parseSettings(std::string_view json, std::string_view source) {
 }
 
 SettingsLoad loadSettings(const std::filesystem::path& file) {
-  const std::optional<std::string> text = readFile(file);
+  const std::optional<std::string> text = boards::readFile(file);
   if (!text) return rejected(file.string(), "cannot be read");
   return parseSettings(*text, file.string());
 }

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "content/geometry.h"
+#include "boards/geometry.h"
 #include "desktop/gl.h"
 #include "desktop/particles.h"
 
@@ -162,7 +162,7 @@ void makeBatch(unsigned& vao, unsigned& vbo, int stride, std::initializer_list<i
 
 const Vec3 kLight = glm::normalize(Vec3(0.3f, 1.0f, -0.5f));
 // Shadows fall on the board surface, the underside of resting tiles.
-constexpr float kGroundY = content::kRestHeight - content::kTileVisual.y * 0.5f;
+constexpr float kGroundY = boards::kRestHeight - boards::kTileVisual.y * 0.5f;
 
 // The two triangles of a quad whose corners are given in order around it.
 constexpr int kQuadOrder[6] = {0, 1, 2, 0, 2, 3};

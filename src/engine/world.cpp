@@ -71,12 +71,10 @@ void callComponents(Entity& e, Fn&& fn) {
 struct World::Impl {
   struct Task {
     double due;
-    std::uint64_t serial;  // start order; also tells routines armed during the routine phase apart
-    Component* owner;
-    EntityId ownerEntity;
+    std::uint64_t serial;        // start order; also tells routines armed during the routine phase apart
+    EntityId ownerEntity;        // dropped unrun once this entity is gone
     Routine routine;             // a routine, or
     std::function<void()> call;  // a delayed call
-    std::string method;
   };
   struct DelayedDestroy {
     EntityId id;
@@ -785,16 +783,15 @@ void World::startRoutine(Component& owner, Routine routine) {
   if (!routine.valid() || routine.done() || !m.ownerAlive(ownerId)) return;
   const float wait = routine.resume();
   if (routine.done()) return;
-  m.tasks.push_back(
-      {m.time + static_cast<double>(wait), m.taskSerial++, &owner, ownerId, std::move(routine), {}, {}});
+  m.tasks.push_back({m.time + static_cast<double>(wait), m.taskSerial++, ownerId, std::move(routine), {}});
 }
 
-void World::invoke(Component& owner, std::string method, float delaySeconds, std::function<void()> call) {
+void World::invoke(Component& owner, float delaySeconds, std::function<void()> call) {
   Impl& m = *impl_;
   const EntityId ownerId = owner.entity().id();
   if (!call || !m.ownerAlive(ownerId)) return;
-  m.tasks.push_back({m.time + static_cast<double>(delaySeconds), m.taskSerial++, &owner, ownerId, Routine(),
-                     std::move(call), std::move(method)});
+  m.tasks.push_back(
+      {m.time + static_cast<double>(delaySeconds), m.taskSerial++, ownerId, Routine(), std::move(call)});
 }
 
 const PointerState& World::pointer() const {

@@ -13,7 +13,7 @@ void BackgroundSound::onCreate() {
     return;
   }
   engine().keepAcrossLoads(entity());
-  engine().invoke(*this, "MainMenu", kIntroSeconds, [this] { MainMenu(); });
+  engine().invoke(*this, kIntroSeconds, [this] { MainMenu(); });
 }
 
 void BackgroundSound::update() {

@@ -1,4 +1,4 @@
-#include "content/board_check.h"
+#include "boards/board_check.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,12 @@
 #include <ostream>
 #include <string>
 
-#include "content/board_file.h"
-#include "content/geometry.h"
+#include "boards/board_file.h"
+#include "boards/geometry.h"
 #include "packs/packs.h"
 #include "rows.h"
 
-namespace tess::content {
+namespace tess::boards {
 namespace {
 
 using testing::slotRow;
@@ -281,4 +281,4 @@ TEST(BoardCheck, HopelessSearchGivesUpInsteadOfHanging) {
 }
 
 }  // namespace
-}  // namespace tess::content
+}  // namespace tess::boards

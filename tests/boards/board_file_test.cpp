@@ -1,14 +1,14 @@
-#include "content/board_file.h"
+#include "boards/board_file.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 
-#include "content/geometry.h"
+#include "boards/geometry.h"
 #include "packs/packs.h"
 
-namespace tess::content {
+namespace tess::boards {
 namespace {
 
 const char* kSmallFile = R"(# two tiles
@@ -167,4 +167,4 @@ TEST(BoardFile, UnreadableFileIsOneError) {
 }
 
 }  // namespace
-}  // namespace tess::content
+}  // namespace tess::boards

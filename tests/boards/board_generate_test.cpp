@@ -1,13 +1,13 @@
-#include "content/board_generate.h"
+#include "boards/board_generate.h"
 
 #include <gtest/gtest.h>
 
-#include "content/board_check.h"
-#include "content/board_file.h"
+#include "boards/board_check.h"
+#include "boards/board_file.h"
 #include "packs/packs.h"
 #include "rows.h"
 
-namespace tess::content {
+namespace tess::boards {
 namespace {
 
 const std::vector<rules::LevelRow>& beginnerRows() {
@@ -67,4 +67,4 @@ TEST(BoardGenerate, ListsEquationsWhenAsked) {
 }
 
 }  // namespace
-}  // namespace tess::content
+}  // namespace tess::boards

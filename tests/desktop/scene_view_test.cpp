@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "content/geometry.h"
+#include "boards/geometry.h"
 #include "content/tiles.h"
 #include "engine/world.h"
 
@@ -18,10 +18,10 @@ class SceneViewTest : public ::testing::Test {
   void SetUp() override {
     world.registerScene("View", [this](Engine& e) {
       Entity& cam = e.createEntity("Camera");
-      cam.setPosition(content::kCameraPosition);
+      cam.setPosition(boards::kCameraPosition);
       cam.setRotation(
-          glm::quatLookAt(glm::normalize(content::kCameraTarget - content::kCameraPosition), Vec3(0, 1, 0)));
-      cam.add<Camera>().fovYDegrees = content::kCameraFovY;
+          glm::quatLookAt(glm::normalize(boards::kCameraTarget - boards::kCameraPosition), Vec3(0, 1, 0)));
+      cam.add<Camera>().fovYDegrees = boards::kCameraFovY;
       Entity& tile = content::makeTile(e, nullptr, "Tile", "*", {1.3f, 0.0f, 0.0f}, "MovebleObject");
       tile.child(1).setActive(false);
       tile.child(2).setActive(true);
@@ -68,8 +68,8 @@ TEST_F(SceneViewTest, FaceLiesOnTopOfItsTileAndReadsAcrossTheScreen) {
   ASSERT_EQ(f.faces.size(), 1u);
   const FaceItem& face = f.faces[0];
   EXPECT_EQ(face.text, "\xc3\x97");
-  EXPECT_NEAR(face.centre.y, content::kTileVisual.y * 0.5f, 0.01f);
-  EXPECT_GT(face.centre.y, content::kTileVisual.y * 0.5f);
+  EXPECT_NEAR(face.centre.y, boards::kTileVisual.y * 0.5f, 0.01f);
+  EXPECT_GT(face.centre.y, boards::kTileVisual.y * 0.5f);
   // Its reading direction goes right on the screen and its up goes up.
   const Vec3 c = f.camera.toScreen(face.centre, 1280, 720);
   const Vec3 r = f.camera.toScreen(face.centre + face.right * 0.3f, 1280, 720);

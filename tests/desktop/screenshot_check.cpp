@@ -17,8 +17,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "boards/geometry.h"
 #include "content/game.h"
-#include "content/geometry.h"
 #include "content/tiles.h"
 #include "engine/world.h"
 #include "script/interpreter.h"
@@ -54,7 +54,7 @@ struct Named {
 std::map<std::string, int> classify(const Image& img, const tess::engine::World& world, const Vec3& centre,
                                     const std::vector<Named>& palette) {
   std::map<std::string, int> votes;
-  const float top = tess::content::kTileVisual.y * 0.5f;
+  const float top = tess::boards::kTileVisual.y * 0.5f;
   // A ring inside the face's border, clear of the face text in the middle.
   for (int i = 0; i < 24; ++i) {
     const float a = static_cast<float>(i) / 24.0f * 6.2831853f;

@@ -290,8 +290,8 @@ TEST(WorldRoutines, ResumeInDueOrderWithTiesInStartOrder) {
   Probe& owner = e.add<Probe>();
   world.startRoutine(owner, waitThen(0.5f, [&] { order.push_back("late"); }));
   world.startRoutine(owner, waitThen(0.25f, [&] { order.push_back("tie-1"); }));
-  world.invoke(owner, "Early", 0.1f, [&] { order.push_back("early"); });
-  world.invoke(owner, "Tie", 0.25f, [&] { order.push_back("tie-2"); });
+  world.invoke(owner, 0.1f, [&] { order.push_back("early"); });
+  world.invoke(owner, 0.25f, [&] { order.push_back("tie-2"); });
   for (int i = 0; i < 60; ++i) world.step(kFrame);
   EXPECT_THAT(order, ElementsAre("early", "tie-1", "tie-2", "late"));
 }
@@ -319,9 +319,9 @@ TEST(WorldRoutines, ArmedDuringTheRoutinePhaseWaitsForTheNextFrame) {
   World world;
   std::vector<std::uint64_t> frames;
   Probe& owner = world.createEntity("Owner").add<Probe>();
-  world.invoke(owner, "Outer", 0.0f, [&] {
+  world.invoke(owner, 0.0f, [&] {
     frames.push_back(world.frame());
-    world.invoke(owner, "Inner", 0.0f, [&] { frames.push_back(world.frame()); });
+    world.invoke(owner, 0.0f, [&] { frames.push_back(world.frame()); });
   });
   world.step(kFrame);
   world.step(kFrame);
@@ -343,7 +343,7 @@ TEST_P(OwnerGone, RoutinesAndDelayedCallsNeverRun) {
     p.created = [&](Probe& self) {
       const bool first = generation++ == 0;
       self.engine().startRoutine(self, waitThen(1.0f, [&ran, first] { ran += first; }));
-      self.engine().invoke(self, "Later", 1.0f, [&ran, first] { ran += first; });
+      self.engine().invoke(self, 1.0f, [&ran, first] { ran += first; });
     };
   });
   world.registerScene("Other", [](Engine&) {});
@@ -367,7 +367,7 @@ TEST(WorldRoutines, OwnerMarkedForDestructionStartsNothing) {
   Probe& owner = world.createEntity("Owner").add<Probe>();
   world.destroy(&owner.entity());
   world.startRoutine(owner, waitThen(0.0f, [&] { ran = true; }));
-  world.invoke(owner, "Now", 0.0f, [&] { ran = true; });
+  world.invoke(owner, 0.0f, [&] { ran = true; });
   world.step(kFrame);
   EXPECT_FALSE(ran);
 }
@@ -377,11 +377,11 @@ TEST(WorldRoutines, ATaskThatDestroysTheOwnerOfALaterOneStopsIt) {
   std::vector<std::string> ran;
   Probe& first = world.createEntity("First").add<Probe>();
   Probe& second = world.createEntity("Second").add<Probe>();
-  world.invoke(first, "Kill", 0.1f, [&] {
+  world.invoke(first, 0.1f, [&] {
     ran.push_back("kill");
     world.destroy(&second.entity());
   });
-  world.invoke(second, "Victim", 0.1f, [&] { ran.push_back("victim"); });
+  world.invoke(second, 0.1f, [&] { ran.push_back("victim"); });
   for (int i = 0; i < 10; ++i) world.step(kFrame);
   EXPECT_THAT(ran, ElementsAre("kill"));
 }

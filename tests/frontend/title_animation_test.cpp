@@ -2,7 +2,7 @@
 #include <cmath>
 #include <string>
 
-#include "content/geometry.h"
+#include "boards/geometry.h"
 #include "menu_world.h"
 
 namespace tess::testing {
@@ -167,7 +167,7 @@ TEST_F(TitleAnimationTest, TilesTouchNothingButTheirOwnSlot) {
   // The screen box of tile k's visual at its current position.
   const auto tileBox = [&](std::size_t k) {
     ScreenRect box{Vec2(1e9f), Vec2(-1e9f)};
-    const Vec3 half = content::kTileVisual * 0.5f;
+    const Vec3 half = boards::kTileVisual * 0.5f;
     for (const float dx : {-half.x, half.x})
       for (const float dy : {-half.y, half.y})
         for (const float dz : {-half.z, half.z}) {
@@ -180,8 +180,8 @@ TEST_F(TitleAnimationTest, TilesTouchNothingButTheirOwnSlot) {
   const auto overlaps = [](const Vec3& a, const Vec3& b, float reach) {
     return std::abs(a.x - b.x) < reach && std::abs(a.z - b.z) < reach;
   };
-  const float tileReach = content::kTileVisual.x;
-  const float slotReach = 0.5f * (content::kTileVisual.x + content::kTargetVisual.x);
+  const float tileReach = boards::kTileVisual.x;
+  const float slotReach = 0.5f * (boards::kTileVisual.x + boards::kTargetVisual.x);
 
   const auto checkFrame = [&] {
     for (std::size_t k = 0; k < kTiles; ++k) {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "content/board.h"
+#include "boards/board.h"
+#include "boards/geometry.h"
 #include "content/gameplay_scene.h"
-#include "content/geometry.h"
 #include "engine/world.h"
 #include "play/level_controller.h"
 #include "play/tile.h"
@@ -16,22 +16,22 @@ namespace tess::testing {
 
 // A board for `level` with `tiles` movable tiles and as many slots (row 1), `trays` tray cells
 // (row 5) and `fixed` fixed tiles (row 0); tile i starts on tray i.
-inline content::Board fixtureBoard(int level, int tiles, int trays = -1, int fixed = 2,
-                                   std::string setName = {}) {
+inline boards::Board fixtureBoard(int level, int tiles, int trays = -1, int fixed = 2,
+                                  std::string setName = {}) {
   if (trays < 0) trays = tiles + 2;
-  content::Board b;
+  boards::Board b;
   b.level = level;
   b.setName = setName.empty() ? "Level_" + std::to_string(level) : setName;
-  for (int i = 0; i < fixed; ++i) b.fixed.push_back({i % 2 ? "+" : "=", content::gridToWorld(i, 0)});
-  for (int i = 0; i < tiles; ++i) b.slots.push_back({std::to_string(i + 1), content::gridToWorld(i, 1)});
-  for (int i = 0; i < trays; ++i) b.trays.push_back(content::gridToWorld(i, 5));
+  for (int i = 0; i < fixed; ++i) b.fixed.push_back({i % 2 ? "+" : "=", boards::gridToWorld(i, 0)});
+  for (int i = 0; i < tiles; ++i) b.slots.push_back({std::to_string(i + 1), boards::gridToWorld(i, 1)});
+  for (int i = 0; i < trays; ++i) b.trays.push_back(boards::gridToWorld(i, 5));
   for (int i = 0; i < tiles; ++i) b.startTray.push_back(i);
   return b;
 }
 
 class GameplayWorld {
  public:
-  GameplayWorld(packs::Pack pack, std::vector<content::Board> boards, int storedLevel, int width = 1280,
+  GameplayWorld(packs::Pack pack, std::vector<boards::Board> boards, int storedLevel, int width = 1280,
                 int height = 720, std::string sceneName = {})
       : pack_(pack), boards_(std::move(boards)) {
     const packs::PackInfo& info = packs::packInfo(pack);
@@ -96,7 +96,7 @@ class GameplayWorld {
  private:
   static constexpr float kDt = 1.0f / 60.0f;
   packs::Pack pack_;
-  std::vector<content::Board> boards_;
+  std::vector<boards::Board> boards_;
   std::string scene_;
 };
 

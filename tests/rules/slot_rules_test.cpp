@@ -20,11 +20,11 @@ constexpr int kTray = -1;  // leave the tile on its tray cell
 // Easy level 1: ten tiles judged, groups {0, 4, 6}, {1, 7} and {3, 9}. The board holds `tiles`
 // movable tiles (more than ten to show that the rest are ignored): slots in rows 1 and 2, tray
 // cells in rows 4 and 5, tile i starting on tray i.
-content::Board easyOneBoard(int tiles = 10) {
-  content::Board b = fixtureBoard(1, 0, 0, 2);
+boards::Board easyOneBoard(int tiles = 10) {
+  boards::Board b = fixtureBoard(1, 0, 0, 2);
   for (int i = 0; i < tiles; ++i) {
-    b.slots.push_back({std::to_string(i + 1), content::gridToWorld(i % 10, 1 + i / 10)});
-    b.trays.push_back(content::gridToWorld(i % 10, 4 + i / 10));
+    b.slots.push_back({std::to_string(i + 1), boards::gridToWorld(i % 10, 1 + i / 10)});
+    b.trays.push_back(boards::gridToWorld(i % 10, 4 + i / 10));
     b.startTray.push_back(i);
   }
   return b;
@@ -206,10 +206,10 @@ TEST(SlotRows, EachRuleIsDispatchedUnderItsLevelOnly) {
     const packs::PackInfo& info = packs::packInfo(pack);
     for (const LevelRow* row : slotRows(pack)) {
       SCOPED_TRACE(info.name + " " + std::to_string(row->level));
-      content::Board board = fixtureBoard(row->level, 0, 0, 0, row->objectSet);
+      boards::Board board = fixtureBoard(row->level, 0, 0, 0, row->objectSet);
       for (int i = 0; i < row->tiles; ++i) {
-        board.slots.push_back({std::to_string(i + 1), content::gridToWorld(i % 10, 1 + i / 10)});
-        board.trays.push_back(content::gridToWorld(i % 10, 3 + i / 10));
+        board.slots.push_back({std::to_string(i + 1), boards::gridToWorld(i % 10, 1 + i / 10)});
+        board.trays.push_back(boards::gridToWorld(i % 10, 3 + i / 10));
         board.startTray.push_back(i);
       }
       GameplayWorld w(pack, {board}, row->level);

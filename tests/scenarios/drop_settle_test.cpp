@@ -3,8 +3,8 @@
 // what the board checker's spacing rule buys; here the engine and the contact rules prove it.
 #include <gtest/gtest.h>
 
+#include "boards/geometry.h"
 #include "content/game.h"
-#include "content/geometry.h"
 #include "engine/world.h"
 #include "play/level_controller.h"
 
@@ -37,7 +37,7 @@ TEST(DropSettle, OffCentreDropsSettleOnATarget) {
     Entity& tile = *set->MovebleObject.front();
     for (const Entity* slot : set->BlankObject)
       for (const Vec2 offset : offsets) {
-        const Vec3 over = slot->position() + Vec3(offset.x, content::kHoverHeight, offset.y);
+        const Vec3 over = slot->position() + Vec3(offset.x, boards::kHoverHeight, offset.y);
         tile.setPosition(over);
         for (int i = 0; i < 20; ++i) world.step(kDt);
         const Vec3 settled = tile.position();

@@ -9,7 +9,7 @@
 #include <numeric>
 #include <sstream>
 
-#include "content/board_check.h"
+#include "boards/board_check.h"
 #include "content/game.h"
 #include "engine/world.h"
 #include "packs/packs.h"
@@ -19,11 +19,11 @@
 namespace tess {
 namespace {
 
-std::string playthroughScript(const packs::PackInfo& pack, const std::vector<content::Board>& boards) {
+std::string playthroughScript(const packs::PackInfo& pack, const std::vector<boards::Board>& boards) {
   const std::string look = rules::kLookNames[pack.completionLook - 1];
   std::ostringstream s;
   int current = 0;
-  for (const content::Board& board : boards) {
+  for (const boards::Board& board : boards) {
     const int n = board.level;
     if (n != current + 1 || current == 0)
       s << "set-int " << pack.levelKey << " " << n << "\nload " << pack.gameplayScene << "\nframes 2\n";
@@ -58,7 +58,7 @@ class PackPlaythrough : public ::testing::TestWithParam<packs::Pack> {};
 
 TEST_P(PackPlaythrough, EveryBoardCompletesThroughThePointer) {
   const packs::PackInfo& info = packs::packInfo(GetParam());
-  const content::CheckedPack pack = content::loadCheckedPack(TESS_SOURCE_DIR "/data/" + info.boardFile);
+  const boards::CheckedPack pack = boards::loadCheckedPack(TESS_SOURCE_DIR "/data/" + info.boardFile);
   ASSERT_TRUE(pack.ok()) << pack.errors.front();
   if (!info.boardsInProgress) {
     ASSERT_EQ(static_cast<int>(pack.boards.size()), info.levelCount);

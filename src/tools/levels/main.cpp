@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "content/board_check.h"
-#include "content/board_file.h"
-#include "content/board_generate.h"
+#include "boards/board_check.h"
+#include "boards/board_file.h"
+#include "boards/board_generate.h"
 
 namespace {
 
-using namespace tess::content;
+using namespace tess::boards;
 
 constexpr int kUsage = 2;
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "content/board.h"
+#include "boards/board.h"
 #include "content/gameplay_scene.h"
 #include "content/tiles.h"
 #include "play/level_controller.h"
@@ -36,7 +36,7 @@ class FixtureDrag : public ComponentOf<FixtureDrag> {
   void lateUpdate() override {
     if (!held_) return;
     Vec3 p = entity().position();
-    p.y = content::kHoverHeight;
+    p.y = boards::kHoverHeight;
     entity().setPosition(p);
   }
 
@@ -157,8 +157,8 @@ void buildMenu(Engine& engine) {
 
 // Two small boards through the game's own gameplay-scene builder, judged by the real Beginner
 // rules of levels 1 and 2: level 1 is one tile onto one slot, level 2 two tiles onto two slots.
-std::vector<content::Board> fixtureBoards() {
-  content::Board one;
+std::vector<boards::Board> fixtureBoards() {
+  boards::Board one;
   one.level = 1;
   one.setName = "Level_1";
   one.fixed = {{"=", {3.0f, 0.0f, 1.0f}}};
@@ -166,7 +166,7 @@ std::vector<content::Board> fixtureBoards() {
   one.trays = {{0.0f, 0.0f, -3.0f}};
   one.startTray = {0};
 
-  content::Board two;
+  boards::Board two;
   two.level = 2;
   two.setName = "Level_2";
   two.fixed = {{"=", {3.0f, 0.0f, 1.0f}}};

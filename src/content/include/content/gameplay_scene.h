@@ -8,7 +8,7 @@
 //   "Levels/Level_<n>/Fixed_<i>", ".../Slot_<i>", ".../Tray_<i>", ".../Tile_<i>".
 #include <vector>
 
-#include "content/board.h"
+#include "boards/board.h"
 #include "platform/engine.h"
 #include "play/level_controller.h"
 
@@ -17,6 +17,7 @@ namespace tess::content {
 // Returns the scene's level controller. Boards whose level lies outside the pack are ignored;
 // levels without a board get an empty root. Throws std::invalid_argument when a board's tile
 // names a tray cell it does not have.
-play::LevelController& buildGameplayScene(Engine& engine, packs::Pack pack, const std::vector<Board>& boards);
+play::LevelController& buildGameplayScene(Engine& engine, packs::Pack pack,
+                                          const std::vector<boards::Board>& boards);
 
 }  // namespace tess::content

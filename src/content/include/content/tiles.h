@@ -4,7 +4,7 @@
 // child 0 is its face text and children 1 to 4 its looks, named as the rules expect.
 #include <string>
 
-#include "content/geometry.h"
+#include "boards/geometry.h"
 #include "platform/builtins.h"
 #include "platform/engine.h"
 
@@ -34,7 +34,7 @@ inline Entity& makeTile(Engine& engine, Entity* parent, std::string name, const 
   for (int i = 0; i < 4; ++i) {
     Entity& look = engine.createEntity(rules::kLookNames[static_cast<std::size_t>(i)], &tile);
     auto& visual = look.add<Visual>();
-    visual.size = kTileVisual;
+    visual.size = boards::kTileVisual;
     visual.colour = colours[i];
     visual.pattern = patterns[i];
     look.setActive(i == 0);
@@ -50,7 +50,7 @@ inline Entity& makePlate(Engine& engine, Entity* parent, std::string name, const
   plate.setTag(tag);
   auto& visual = plate.add<Visual>();
   visual.shape = Shape::Plate;
-  visual.size = kTargetVisual;
+  visual.size = boards::kTargetVisual;
   visual.colour = colour;
   return plate;
 }

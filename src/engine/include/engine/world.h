@@ -132,7 +132,7 @@ class World final : public Engine {
   float deltaTime() const override;
   std::uint64_t frame() const override;  // the current step, counting from 1 (0 before the first)
   void startRoutine(Component& owner, Routine routine) override;
-  void invoke(Component& owner, std::string method, float delaySeconds, std::function<void()> call) override;
+  void invoke(Component& owner, float delaySeconds, std::function<void()> call) override;
   const PointerState& pointer() const override;
   // Without an active camera both conversions return their input unchanged.
   Vec3 worldToScreen(const Vec3& world) const override;

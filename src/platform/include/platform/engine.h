@@ -81,8 +81,8 @@ class Engine {
 
   // ---- routines and delayed calls (owned by a component, dropped with it) ----
   virtual void startRoutine(Component& owner, Routine routine) = 0;
-  virtual void invoke(Component& owner, std::string method, float delaySeconds,
-                      std::function<void()> call) = 0;
+  // A delayed call of `call` (a method of the owner bound by the caller, such as MainMenu).
+  virtual void invoke(Component& owner, float delaySeconds, std::function<void()> call) = 0;
 
   // ---- input, camera, screen ----
   virtual const PointerState& pointer() const = 0;

@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "content/board.h"
-#include "content/board_check.h"
+#include "boards/board.h"
+#include "boards/board_check.h"
 
-namespace tess::content {
+namespace tess::boards {
 
 struct GenerateOptions {
   int tiles = 0;          // how many movable tiles; 0 takes the row's (equation rows have none)
@@ -31,4 +31,4 @@ struct GeneratedBoard {
 GeneratedBoard generateBoard(const rules::LevelRow& row, int packLevels, std::uint64_t seed,
                              const GenerateOptions& options = {});
 
-}  // namespace tess::content
+}  // namespace tess::boards

@@ -18,12 +18,12 @@
 #include <string_view>
 #include <vector>
 
-#include "content/board.h"
+#include "boards/board.h"
 #include "packs/packs.h"
 #include "rules/core/equation.h"
 #include "rules/core/level_row.h"
 
-namespace tess::content {
+namespace tess::boards {
 
 // ---- equations ----
 
@@ -72,4 +72,4 @@ struct CheckedPack {
 // pack registry). The game refuses to start unless this passes.
 CheckedPack loadCheckedPack(const std::string& path);
 
-}  // namespace tess::content
+}  // namespace tess::boards

@@ -13,7 +13,7 @@
 #include "platform/math.h"
 #include "play/tile.h"
 
-namespace tess::content {
+namespace tess::boards {
 
 inline constexpr float kRestHeight = 0.0f;                 // centre height of tiles, slots and tray cells
 inline constexpr float kHoverHeight = play::kHoverHeight;  // a held tile rides at this height
@@ -92,4 +92,4 @@ inline CameraPose gameplayCamera(const packs::Grid& grid = {}) {
   return {target + (kCameraPosition - kCameraTarget) * s, target};
 }
 
-}  // namespace tess::content
+}  // namespace tess::boards

@@ -1,4 +1,4 @@
-#include "content/board_file.h"
+#include "boards/board_file.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,10 +6,10 @@
 #include <map>
 #include <sstream>
 
-#include "content/geometry.h"
-#include "read_file.h"
+#include "boards/geometry.h"
+#include "boards/read_file.h"
 
-namespace tess::content {
+namespace tess::boards {
 
 namespace {
 
@@ -435,4 +435,4 @@ std::optional<std::string> formatBoard(const Board& board) {
   return out;
 }
 
-}  // namespace tess::content
+}  // namespace tess::boards

@@ -8,7 +8,7 @@
 #include "packs/packs.h"
 #include "platform/math.h"
 
-namespace tess::content {
+namespace tess::boards {
 
 struct BoardCell {
   std::string face;  // a decimal integer or "=", "+", "-", "*"
@@ -32,4 +32,4 @@ struct Board {
   Vec3 tileStart(std::size_t i) const { return trays[static_cast<std::size_t>(startTray[i])]; }
 };
 
-}  // namespace tess::content
+}  // namespace tess::boards

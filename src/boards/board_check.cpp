@@ -1,4 +1,4 @@
-#include "content/board_check.h"
+#include "boards/board_check.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,12 +7,12 @@
 #include <map>
 #include <set>
 
-#include "content/board_file.h"
-#include "content/geometry.h"
+#include "boards/board_file.h"
+#include "boards/geometry.h"
 #include "platform/builtins.h"
 #include "rules/core/face.h"
 
-namespace tess::content {
+namespace tess::boards {
 
 namespace {
 
@@ -691,4 +691,4 @@ CheckedPack loadCheckedPack(const std::string& path) {
   return result;
 }
 
-}  // namespace tess::content
+}  // namespace tess::boards

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "content/board.h"
+#include "boards/board.h"
 #include "rules/core/face.h"
 
-namespace tess::content {
+namespace tess::boards {
 
 struct BoardFile {
   std::string pack;  // the name on the file's "pack" line
@@ -45,4 +45,4 @@ std::string describePosition(const Vec3& position, const packs::Grid& grid = {})
 // Fails (nullopt) when an entity lies off the grid or two share a cell.
 std::optional<std::string> formatBoard(const Board& board);
 
-}  // namespace tess::content
+}  // namespace tess::boards

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-namespace tess::content {
+namespace tess::boards {
 
 inline std::optional<std::string> readFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -17,4 +17,4 @@ inline std::optional<std::string> readFile(const std::filesystem::path& file) {
   return text.str();
 }
 
-}  // namespace tess::content
+}  // namespace tess::boards

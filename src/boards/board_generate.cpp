@@ -1,14 +1,14 @@
-#include "content/board_generate.h"
+#include "boards/board_generate.h"
 
 #include <algorithm>
 #include <array>
 #include <map>
 #include <set>
 
-#include "content/board_file.h"
-#include "content/geometry.h"
+#include "boards/board_file.h"
+#include "boards/geometry.h"
 
-namespace tess::content {
+namespace tess::boards {
 
 namespace {
 
@@ -364,4 +364,4 @@ GeneratedBoard generateBoard(const rules::LevelRow& levelRow, int packLevels, st
   return out;
 }
 
-}  // namespace tess::content
+}  // namespace tess::boards
