@@ -222,27 +222,47 @@ void addPattern(std::vector<float>& out, const SolidItem& s, const CameraFrame& 
   const Vec4 ink = lum > 0.45f ? Vec4(Vec3(s.colour) * 0.3f, 1.0f)
                                : Vec4(glm::mix(Vec3(s.colour), Vec3(1.0f), 0.65f), 1.0f);
   const Vec2 none[4] = {};
-  auto quad = [&](Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
-    const Vec3 p[4] = {at(a), at(b), at(c), at(d)};
-    solidQuad(out, p, n, ink, none, Vec2(1.0f), 1.0f);
+  // Marks lie a hair above the face and each later one above the last, so none of them fights
+  // the face or another for depth.
+  float lift = 0.0f;
+  auto quadIn = [&](const Vec4& colour, Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
+    lift += 0.0015f;
+    const Vec3 up = n * lift;
+    const Vec3 p[4] = {at(a) + up, at(b) + up, at(c) + up, at(d) + up};
+    solidQuad(out, p, n, colour, none, Vec2(1.0f), 1.0f);
   };
-  auto stroke = [&](Vec2 a, Vec2 b, float width) {
+  auto quad = [&](Vec2 a, Vec2 b, Vec2 c, Vec2 d) { quadIn(ink, a, b, c, d); };
+  auto strokeIn = [&](const Vec4& colour, Vec2 a, Vec2 b, float width) {
     const Vec2 dir = glm::normalize(b - a);
     const Vec2 side = Vec2(-dir.y, dir.x) * (width * 0.5f);
     const Vec2 ext = dir * (width * 0.5f);
-    quad(a - ext - side, b + ext - side, b + ext + side, a - ext + side);
+    quadIn(colour, a - ext - side, b + ext - side, b + ext + side, a - ext + side);
   };
-  // Tick and cross sit in the top-right corner, clear of the face text.
-  const Vec2 corner(0.68f, 0.68f);
-  const float r = 0.2f;
+  // Tick and cross sit on a round badge over the top-right corner, in the tile's colour on the
+  // ink: large enough to read across a room, and reaching past the corner rather than into the
+  // face text.
+  const Vec2 corner(0.9f, 0.9f);
+  const float badge = 0.42f;
+  const float r = badge * 0.62f;
+  const float width = badge * 0.26f;
+  auto disc = [&] {
+    const Vec2 e(badge);
+    const Vec3 p[4] = {at(corner - e), at(corner + Vec2(e.x, -e.y)), at(corner + e),
+                       at(corner + Vec2(-e.x, e.y))};
+    const Vec2 f[4] = {-e, {e.x, -e.y}, e, {-e.x, e.y}};
+    solidQuad(out, p, n, ink, f, Vec2(badge, 0.0f), 3.0f);
+  };
+  const Vec4 mark = Vec4(Vec3(s.colour), 1.0f);
   switch (s.pattern) {
     case Pattern::Tick:
-      stroke(corner + Vec2(-0.9f, 0.05f) * r, corner + Vec2(-0.3f, -0.6f) * r, 0.1f);
-      stroke(corner + Vec2(-0.3f, -0.6f) * r, corner + Vec2(0.95f, 0.9f) * r, 0.1f);
+      disc();
+      strokeIn(mark, corner + Vec2(-0.75f, 0.05f) * r, corner + Vec2(-0.25f, -0.55f) * r, width);
+      strokeIn(mark, corner + Vec2(-0.25f, -0.55f) * r, corner + Vec2(0.8f, 0.7f) * r, width);
       break;
     case Pattern::Cross:
-      stroke(corner + Vec2(-0.8f, -0.8f) * r, corner + Vec2(0.8f, 0.8f) * r, 0.1f);
-      stroke(corner + Vec2(-0.8f, 0.8f) * r, corner + Vec2(0.8f, -0.8f) * r, 0.1f);
+      disc();
+      strokeIn(mark, corner + Vec2(-0.6f, -0.6f) * r, corner + Vec2(0.6f, 0.6f) * r, width);
+      strokeIn(mark, corner + Vec2(-0.6f, 0.6f) * r, corner + Vec2(0.6f, -0.6f) * r, width);
       break;
     case Pattern::Outline: {
       const float o = 0.95f, i = 0.82f;

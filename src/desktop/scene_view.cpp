@@ -47,6 +47,8 @@ std::string displayFace(const std::string& face) {
 
 namespace {
 
+constexpr Vec4 kLightFaceInk{0.97f, 0.97f, 0.98f, 1.0f};
+
 // The visual a face text sits on: the first active sibling with a Visual (the tile's look).
 const Visual* tileLook(const Entity& face) {
   const Entity* tile = face.parent();
@@ -68,6 +70,9 @@ void addFace(SceneFrame& frame, const Entity& e, const FaceText& ft) {
   const Vec3 normal = glm::normalize(rot * Vec3(0.0f, 1.0f, 0.0f));
   float lift = 0.0f;
   if (const Visual* look = tileLook(e)) {
+    // Dark text on a light look, light text on a dark one (the right look is a deep blue).
+    const Vec3 c(look->colour);
+    if (0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b < 0.5f) item.colour = kLightFaceInk;
     const Vec3 scale = look->entity().lossyScale();
     lift = look->size.y * scale.y * 0.5f;
     item.maxWidth = look->size.x * scale.x * 0.86f;

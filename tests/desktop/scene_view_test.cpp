@@ -63,6 +63,16 @@ TEST_F(SceneViewTest, DrawsOnlyTheActiveLookOfVisibleTiles) {
   EXPECT_EQ(Vec3(look.model[3]), Vec3(1.3f, 0.0f, 0.0f));
 }
 
+TEST_F(SceneViewTest, FaceInkStandsApartFromItsLook) {
+  // The right look is dark: its face reads in light ink.
+  EXPECT_GT(collectScene(world, 1280, 720).faces.at(0).colour.r, 0.9f);
+  Entity& tile = *world.resolve(tileId);
+  for (int look : {1, 3, 4}) {  // idle, wrong, moved: light looks, dark ink
+    for (int i = 1; i <= 4; ++i) tile.child(static_cast<std::size_t>(i)).setActive(i == look);
+    EXPECT_LT(collectScene(world, 1280, 720).faces.at(0).colour.r, 0.3f) << "look " << look;
+  }
+}
+
 TEST_F(SceneViewTest, FaceLiesOnTopOfItsTileAndReadsAcrossTheScreen) {
   const SceneFrame f = collectScene(world, 1280, 720);
   ASSERT_EQ(f.faces.size(), 1u);

@@ -10,10 +10,11 @@
 
 namespace tess::content {
 
-// Look colours. Right and wrong differ by a mark as well as by hue.
+// Look colours. Right (a dark blue) and wrong (a light orange) differ in lightness as well as
+// hue, so they stay apart for every kind of colour vision, and each carries its own mark.
 inline constexpr Vec4 kIdleColour{0.93f, 0.90f, 0.82f, 1.0f};
-inline constexpr Vec4 kRightColour{0.40f, 0.78f, 0.42f, 1.0f};
-inline constexpr Vec4 kWrongColour{0.90f, 0.35f, 0.30f, 1.0f};
+inline constexpr Vec4 kRightColour{0.12f, 0.40f, 0.78f, 1.0f};
+inline constexpr Vec4 kWrongColour{0.98f, 0.66f, 0.20f, 1.0f};
 inline constexpr Vec4 kMovedColour{0.98f, 0.80f, 0.35f, 1.0f};
 inline constexpr Vec4 kSlotColour{0.36f, 0.41f, 0.52f, 1.0f};
 inline constexpr Vec4 kTrayColour{0.22f, 0.25f, 0.31f, 1.0f};
