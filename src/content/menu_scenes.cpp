@@ -47,7 +47,7 @@ void addCamera(Engine& engine, const Vec3& position, const Vec3& target, float f
   camera.setRotation(glm::quatLookAt(glm::normalize(target - position), Vec3(0.0f, 1.0f, 0.0f)));
   auto& c = camera.add<Camera>();
   c.fovYDegrees = fovY;
-  c.fitAspect = kCameraFitAspect;  // the title row and its flights stay on narrow screens
+  c.fitAspect = boards::kCameraFitAspect;  // the title row and its flights stay on narrow screens
 }
 
 // Menus have no 3D content; the camera gives them the backdrop colour.

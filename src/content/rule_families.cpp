@@ -25,9 +25,9 @@ void registerRules(play::LevelController& controller) {
       controller.addRule({row.level, row.rule, row.objectSet, std::move(rule)});
 }
 
-void addRuleState(play::LevelController& controller, const std::vector<Board>& boards) {
+void addRuleState(play::LevelController& controller, const std::vector<boards::Board>& boards) {
   rules::EquationStates* states = nullptr;
-  for (const Board& board : boards) {
+  for (const boards::Board& board : boards) {
     const rules::LevelRow* row = controller.pack().row(board.level);
     if (!row || row->kind != rules::RuleKind::Equation) continue;
     if (!states) states = &controller.entity().add<rules::EquationStates>();

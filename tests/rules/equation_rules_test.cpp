@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "content/board.h"
+#include "boards/board.h"
 #include "content/tiles.h"
 #include "gameplay_fixture.h"
 #include "packs/packs.h"
@@ -30,12 +30,12 @@ Vec3 cellAt(int column, int row) {
 
 // A board from a sketch in the board-file notation (".", a face, "[face]i", "(i)", "()"), with
 // the equations that start at the given cells.
-content::Board sketchBoard(int level, const std::string& setName, const std::vector<std::string>& rows,
-                           const std::vector<std::tuple<int, int, bool>>& equations) {
-  content::Board b;
+boards::Board sketchBoard(int level, const std::string& setName, const std::vector<std::string>& rows,
+                          const std::vector<std::tuple<int, int, bool>>& equations) {
+  boards::Board b;
   b.level = level;
   b.setName = setName;
-  std::vector<std::pair<int, content::BoardCell>> slots;
+  std::vector<std::pair<int, boards::BoardCell>> slots;
   std::vector<std::pair<int, int>> starts;  // tile, tray
   for (std::size_t r = 0; r < rows.size(); ++r) {
     std::istringstream words(rows[r]);
@@ -70,7 +70,7 @@ content::Board sketchBoard(int level, const std::string& setName, const std::vec
 // Four crossing equations: 7 - 2 = 5 across the top, 5 + 4 = 9 down from its answer, 4 * 2 = 8
 // across from there and 8 - 3 = 5 down. Tiles 0 to 3 show 7, 2, 4 and 8; 7 and 2 lie in the
 // first equation alone, so they can change places without touching the others.
-content::Board fourEquations(int level, const std::string& setName) {
+boards::Board fourEquations(int level, const std::string& setName) {
   return sketchBoard(level, setName,
                      {
                          "[7]0 -   [2]1 =   5    .    .    .    .",

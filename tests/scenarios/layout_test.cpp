@@ -5,8 +5,8 @@
 
 #include <sstream>
 
+#include "boards/geometry.h"
 #include "content/game.h"
-#include "content/geometry.h"
 #include "engine/world.h"
 #include "play/level_controller.h"
 
@@ -57,16 +57,16 @@ class Layout : public ::testing::TestWithParam<Size> {
 
   // A tile's top face over `at`, resting and hovering, and the pointer that carries it there.
   void expectTileInside(const Vec3& at, const std::string& what) {
-    const float half = content::kTileVisual.x * 0.5f;
+    const float half = boards::kTileVisual.x * 0.5f;
     const float lift = static_cast<float>(GetParam().height * 15 / 100);
-    for (float y : {content::kRestHeight, content::kHoverHeight}) {
-      const float top = y + content::kTileVisual.y * 0.5f;
+    for (float y : {boards::kRestHeight, boards::kHoverHeight}) {
+      const float top = y + boards::kTileVisual.y * 0.5f;
       for (Vec2 corner : {Vec2(-half, -half), Vec2(half, -half), Vec2(half, half), Vec2(-half, half)}) {
         const Vec3 s = world.worldToScreen(at + Vec3(corner.x, top - at.y, corner.y));
         EXPECT_TRUE(inside(Vec2(s))) << what << " at height " << y << ": a corner at (" << s.x << ", " << s.y
                                      << ")";
       }
-      if (y == content::kHoverHeight) {
+      if (y == boards::kHoverHeight) {
         const Vec3 s = world.worldToScreen(Vec3(at.x, y, at.z));
         EXPECT_TRUE(inside(Vec2(s.x, s.y - lift))) << what << ": the pointer carrying it is off the screen";
       }

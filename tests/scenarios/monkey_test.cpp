@@ -37,9 +37,9 @@ namespace tess {
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
-constexpr int kLostFrames = 3;              // a tile off the board is sent back at once
-constexpr double kSettleSeconds = 4.0;      // menus reveal their buttons within this
-constexpr std::size_t kHistory = 24;        // actions kept to explain a fault
+constexpr int kLostFrames = 3;          // a tile off the board is sent back at once
+constexpr double kSettleSeconds = 4.0;  // menus reveal their buttons within this
+constexpr std::size_t kHistory = 24;    // actions kept to explain a fault
 
 int envOr(const char* name, int fallback) {
   const char* v = std::getenv(name);
@@ -209,8 +209,8 @@ class Monkey {
       if (!tile) continue;
       const Vec3 p = tile->position();
       const bool finite = std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-      const bool onBoard = finite && p.x >= play::kAreaMinX && p.x <= play::kAreaMaxX && p.z >= play::kAreaMinZ &&
-                           p.z <= play::kAreaMaxZ && p.y > -1.0f && p.y < 2.0f;
+      const bool onBoard = finite && p.x >= play::kAreaMinX && p.x <= play::kAreaMaxX &&
+                           p.z >= play::kAreaMinZ && p.z <= play::kAreaMaxZ && p.y > -1.0f && p.y < 2.0f;
       int& lost = lost_[tile];
       lost = onBoard || held ? 0 : lost + 1;
       if (lost > kLostFrames) {
@@ -248,8 +248,8 @@ class Monkey {
               home = true;
           }
           if (!home)
-            return fail("level " + std::to_string(c->storedLevel()) + " completed with tile " + std::to_string(i) +
-                        " (\"" + face(tile) + "\") on no slot of its face");
+            return fail("level " + std::to_string(c->storedLevel()) + " completed with tile " +
+                        std::to_string(i) + " (\"" + face(tile) + "\") on no slot of its face");
         }
       }
     }
@@ -346,7 +346,8 @@ class Monkey {
   void dragATile() {
     const play::LevelObjectSet* set = level();
     if (!set || set->MovebleObject.empty()) return clickSomething();
-    const std::size_t i = static_cast<std::size_t>(between(0, static_cast<int>(set->MovebleObject.size()) - 1));
+    const std::size_t i =
+        static_cast<std::size_t>(between(0, static_cast<int>(set->MovebleObject.size()) - 1));
     std::vector<const Entity*> cells;
     for (const Entity* e : set->BlankObject) cells.push_back(e);
     for (const Entity* e : set->DummyObject) cells.push_back(e);
@@ -443,7 +444,8 @@ class Monkey {
       std::vector<int> open;
       for (int n = 1; n <= pack->levelCount; ++n)
         if (world_.prefs().getInt(pack->unlockKey(n)) == 1) open.push_back(n);
-      const int n = open.empty() ? 1 : open[static_cast<std::size_t>(between(0, static_cast<int>(open.size()) - 1))];
+      const int n =
+          open.empty() ? 1 : open[static_cast<std::size_t>(between(0, static_cast<int>(open.size()) - 1))];
       world_.prefs().setInt(pack->unlockKey(1), 1);
       world_.prefs().setInt(pack->levelKey, n);
       what += " level " + std::to_string(n);
@@ -509,7 +511,8 @@ TEST(Monkey, APlayedThroughGameHoldsEveryInvariant) {
     prefs.setFloat("Music", 0.5f);
     prefs.setFloat("Sound", 0.5f);
     for (packs::Pack pack : packs::kPacks)
-      for (int n = 1; n <= packs::packInfo(pack).levelCount; ++n) prefs.setInt(packs::packInfo(pack).unlockKey(n), 1);
+      for (int n = 1; n <= packs::packInfo(pack).levelCount; ++n)
+        prefs.setInt(packs::packInfo(pack).unlockKey(n), 1);
   });
 }
 

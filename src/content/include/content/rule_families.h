@@ -2,7 +2,7 @@
 // Where each rule family plugs into the game: one registration point per rule kind.
 #include <vector>
 
-#include "content/board.h"
+#include "boards/board.h"
 #include "play/level_controller.h"
 #include "rules/core/level_row.h"
 
@@ -19,6 +19,6 @@ void registerRules(play::LevelController& controller);
 // equation rules get one EquationStates on the controller's entity, with every equation of
 // every equation board at its natural start. Called at each build of the scene, so a reload
 // starts every level afresh.
-void addRuleState(play::LevelController& controller, const std::vector<Board>& boards);
+void addRuleState(play::LevelController& controller, const std::vector<boards::Board>& boards);
 
 }  // namespace tess::content
