@@ -1,10 +1,12 @@
 #include "boards/board_check.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "boards/board_file.h"
@@ -89,7 +91,11 @@ std::string describeRun(const BoardRun& run) {
 // ---- fairness ----
 
 // Assigns the tray's faces to the slots in an order that completes equations early, so each
-// equation prunes the search as soon as its last slot is filled.
+// equation prunes the search as soon as its last slot is filled. The search is exhaustive over
+// distinct arrangements: it places a face, not a tile, so tiles with equal faces (a slot group)
+// are one value with a count and swapping them is never tried twice. A slot takes only faces of
+// the kind its cells need (a sign on cells 1 and 3 of an equation, a number elsewhere): any other
+// face would leave its equation malformed, so skipping it early changes no outcome.
 class FairnessSearch {
  public:
   FairnessSearch(const Board& board, const std::vector<std::array<Cell, 5>>& runs, int minResult,
@@ -106,6 +112,10 @@ class FairnessSearch {
       }
     }
     assigned_.assign(count, -1);
+    needsSign_.assign(count, std::nullopt);
+    for (const auto& run : runs)
+      for (std::size_t k = 0; k < run.size(); ++k)
+        if (run[k].slot >= 0) needsSign_[static_cast<std::size_t>(run[k].slot)] = k % 2 == 1;
     std::vector<bool> placed(count, false);
     std::vector<bool> runDone(runs.size(), false);
     while (true) {
@@ -163,6 +173,11 @@ class FairnessSearch {
     return equationHolds(faces, minResult_);
   }
 
+  // A slot on no equation takes any face.
+  bool fits(std::size_t slot, std::size_t face) const {
+    return !needsSign_[slot] || *needsSign_[slot] == rules::isSignFace(faces_[face]);
+  }
+
   Outcome search(std::size_t p) {
     if (p == order_.size()) {
       for (std::size_t i = 0; i < assigned_.size(); ++i)
@@ -174,7 +189,7 @@ class FairnessSearch {
     }
     const auto slot = static_cast<std::size_t>(order_[p]);
     for (std::size_t f = 0; f < faces_.size(); ++f) {
-      if (counts_[f] == 0) continue;
+      if (counts_[f] == 0 || !fits(slot, f)) continue;
       if (++steps_ > limit_) return Outcome::GaveUp;
       --counts_[f];
       assigned_[slot] = static_cast<int>(f);
@@ -200,6 +215,7 @@ class FairnessSearch {
   std::vector<std::string> faces_;
   std::vector<int> counts_;
   std::vector<int> assigned_;
+  std::vector<std::optional<bool>> needsSign_;  // per slot: the kind of face its cells need
   std::vector<int> order_;
   std::vector<std::vector<int>> completes_;
   std::vector<int> found_;
@@ -647,8 +663,29 @@ std::vector<std::string> checkBoard(const Board& board, const rules::LevelRow& r
   return Checker(board, row, searchLimit).run();
 }
 
+namespace {
+
+std::vector<std::string> timedCheck(const Board& board, const rules::LevelRow& row,
+                                    std::vector<BoardProof>* proofs) {
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<std::string> errors = checkBoard(board, row);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  if (proofs) proofs->push_back({board.level, took.count()});
+  return errors;
+}
+
+}  // namespace
+
+const BoardProof* CheckedPack::slowest() const {
+  const auto it =
+      std::max_element(proofs.begin(), proofs.end(),
+                       [](const BoardProof& a, const BoardProof& b) { return a.seconds < b.seconds; });
+  return it == proofs.end() ? nullptr : &*it;
+}
+
 std::vector<std::string> checkPack(const std::vector<Board>& boards, const std::vector<rules::LevelRow>& rows,
-                                   const std::string& sourceName, bool everyRow) {
+                                   const std::string& sourceName, bool everyRow,
+                                   std::vector<BoardProof>* proofs) {
   std::vector<std::string> errors;
   const std::string file = sourceName.empty() ? std::string() : sourceName + ": ";
   for (const rules::LevelRow& row : rows) {
@@ -661,7 +698,7 @@ std::vector<std::string> checkPack(const std::vector<Board>& boards, const std::
     }
     if (it != boards.begin() && std::prev(it)->level >= it->level)
       errors.push_back(prefix(*it) + "levels must appear in order, one board each");
-    for (std::string& e : checkBoard(*it, row)) errors.push_back(std::move(e));
+    for (std::string& e : timedCheck(*it, row, proofs)) errors.push_back(std::move(e));
   }
   for (const Board& b : boards)
     if (std::none_of(rows.begin(), rows.end(), [&](const rules::LevelRow& r) { return r.level == b.level; }))
@@ -682,9 +719,9 @@ CheckedPack loadCheckedPack(const std::string& path) {
     // Boards that did not parse are already reported; prove the rest without counting them missing.
     for (const Board& b : file.boards)
       if (const rules::LevelRow* r = pack->row(b.level))
-        for (std::string& e : checkBoard(b, *r)) result.errors.push_back(std::move(e));
+        for (std::string& e : timedCheck(b, *r, &result.proofs)) result.errors.push_back(std::move(e));
   } else {
-    for (std::string& e : checkPack(file.boards, pack->rows, path, !pack->boardsInProgress))
+    for (std::string& e : checkPack(file.boards, pack->rows, path, !pack->boardsInProgress, &result.proofs))
       result.errors.push_back(std::move(e));
   }
   if (result.ok()) result.boards = std::move(file.boards);

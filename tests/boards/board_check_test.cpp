@@ -42,6 +42,7 @@ std::string withRow(const std::string& row) {
 }
 
 const rules::LevelRow kRow = slotRow(2, 2);
+constexpr std::uint64_t kFewSteps = 2000;
 
 TEST(BoardCheck, GoodBoardPasses) {
   const auto errors = checkBoard(parse(kGood), kRow);
@@ -271,6 +272,23 @@ TEST(BoardCheck, PackNeedsEveryLevelOnce) {
   const auto errors = checkPack(file.boards, {slotRow(1, 1), kRow}, "fixture.txt");
   ASSERT_FALSE(errors.empty());
   EXPECT_EQ(errors[0], "fixture.txt: level 1: the file has no board for it");
+}
+
+// The fairness search places faces, not tiles, and every equation cuts it the moment its last
+// slot is filled, so even Normal level 4 (18 tiles, groups of six and four: 18! / (6! 4!), some
+// 3.7e11 arrangements) is proven exhaustively in under two thousand steps.
+TEST(BoardCheck, ShippedSlotBoardsAreProvenWithoutEnumeratingArrangements) {
+  for (packs::Pack p : {packs::Pack::Easy, packs::Pack::Normal}) {
+    const packs::PackInfo& info = packs::packInfo(p);
+    const CheckedPack pack = loadCheckedPack(TESS_SOURCE_DIR "/data/" + info.boardFile);
+    ASSERT_TRUE(pack.ok()) << pack.errors.front();
+    for (const Board& board : pack.boards) {
+      const rules::LevelRow& row = *info.row(board.level);
+      if (row.kind != rules::RuleKind::PackSlot) continue;
+      const auto errors = checkBoard(board, row, kFewSteps);
+      EXPECT_TRUE(errors.empty()) << info.name << " " << board.level << ": " << errors.front();
+    }
+  }
 }
 
 TEST(BoardCheck, HopelessSearchGivesUpInsteadOfHanging) {

@@ -4,8 +4,11 @@
 //   tessarin-levels generate --level N --seed S [--pack beginner] [--tiles N] [--equations K]
 //                            [--max N] [--ops +-*]
 #include <charconv>
+#include <chrono>
 #include <cstdint>
+#include <iomanip>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,18 +37,32 @@ bool parseNumber(std::string_view text, T& out) {
   return ec == std::errc() && end == text.data() + text.size();
 }
 
+std::string milliseconds(double seconds) {
+  std::ostringstream out;
+  out << std::fixed << std::setprecision(seconds < 0.01 ? 2 : 0) << seconds * 1000.0 << " ms";
+  return out.str();
+}
+
+// Prints the problems, or a summary with the time the proofs took and each file's slowest board.
 int check(const std::vector<std::string>& files) {
+  const auto start = std::chrono::steady_clock::now();
   int boards = 0;
   bool ok = true;
+  std::vector<std::string> slowest;
   for (const std::string& file : files) {
     const CheckedPack pack = loadCheckedPack(file);
     for (const std::string& e : pack.errors) std::cout << e << "\n";
     ok = ok && pack.ok();
     boards += static_cast<int>(pack.boards.size());
+    if (const BoardProof* proof = pack.slowest())
+      slowest.push_back(file + ": slowest proof level " + std::to_string(proof->level) + ", " +
+                        milliseconds(proof->seconds));
   }
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   if (!ok) return 1;
+  for (const std::string& line : slowest) std::cout << line << "\n";
   std::cout << boards << " boards in " << files.size() << (files.size() == 1 ? " file" : " files")
-            << " pass every check\n";
+            << " pass every check (" << milliseconds(took.count()) << ")\n";
   return 0;
 }
 

@@ -56,16 +56,27 @@ Vec3 gameplayWorldToScreen(const Vec3& world, int screenWidth, int screenHeight,
 std::vector<std::string> checkBoard(const Board& board, const rules::LevelRow& row,
                                     std::uint64_t searchLimit = 50'000'000);
 
+// How long the proof of one board took (wall clock), so designers see what a board costs.
+struct BoardProof {
+  int level = 0;
+  double seconds = 0.0;
+};
+
 // A pack: at most one board per row, in level order, each passing checkBoard; one for every row
-// unless `everyRow` is false (a pack whose boards are still being designed).
+// unless `everyRow` is false (a pack whose boards are still being designed). When `proofs` is
+// given, each board's proof time is appended to it.
 std::vector<std::string> checkPack(const std::vector<Board>& boards, const std::vector<rules::LevelRow>& rows,
-                                   const std::string& sourceName, bool everyRow = true);
+                                   const std::string& sourceName, bool everyRow = true,
+                                   std::vector<BoardProof>* proofs = nullptr);
 
 struct CheckedPack {
   std::string pack;
   std::vector<Board> boards;        // empty unless every board passed
   std::vector<std::string> errors;  // parse and check errors, one per line
+  std::vector<BoardProof> proofs;   // every board proven, in level order
   bool ok() const { return errors.empty(); }
+  // The board whose proof took longest, or null when none was proven.
+  const BoardProof* slowest() const;
 };
 
 // Loads a pack file and proves every board of it against the rows of the pack it names (in the
