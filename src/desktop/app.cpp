@@ -215,7 +215,7 @@ class Game {
           if (ev.key.keysym.sym == SDLK_F11) toggleFullscreen();
           break;
         default:
-          if (auto p = input_.translate(ev); p && feedPointer) {
+          if (auto p = input_.translate(ev); p && feedPointer && guard_.admit(p->kind, seconds())) {
             if (p->kind == PointerEvent::Kind::Down)
               world_.pointerDown(p->position);
             else if (p->kind == PointerEvent::Kind::Move)
@@ -280,6 +280,7 @@ class Game {
       last = start;
       world_.step(dt);
       present();
+      guard_.observe(screenSignature(world_), seconds());
       // Our own limiter: vsync is not everywhere (not under Xvfb, for one).
       const auto due = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
                                    minFrameSeconds(window_.vsync(), window_.refreshHz())));
@@ -351,7 +352,11 @@ class Game {
   engine::World world_;
   std::string firstScene_;
   int width_ = 0, height_ = 0;
+  // Wall-clock seconds for the input guard, which measures what the player feels.
+  static double seconds() { return static_cast<double>(SDL_GetTicks64()) / 1000.0; }
+
   PointerInput input_;
+  ScreenChangeGuard guard_;
   bool screenSaverOff_ = false;
   std::string note_;
   double noteShownAt_ = 0.0;

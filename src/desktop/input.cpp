@@ -3,6 +3,8 @@
 #include <SDL_mouse.h>
 #include <SDL_touch.h>
 
+#include <utility>
+
 namespace tess::desktop {
 
 void PointerInput::setSizes(int windowWidth, int windowHeight, int drawableWidth, int drawableHeight) {
@@ -48,6 +50,24 @@ std::optional<PointerEvent> PointerInput::translate(const SDL_Event& ev) {
     default:
       return std::nullopt;
   }
+}
+
+void ScreenChangeGuard::observe(std::uint64_t screen, double now) {
+  if (screen_ != screen) quietUntil_ = now + kQuietSeconds;
+  screen_ = screen;
+}
+
+bool ScreenChangeGuard::admit(PointerEvent::Kind kind, double now) {
+  switch (kind) {
+    case PointerEvent::Kind::Down:
+      dropping_ = now < quietUntil_;
+      return !dropping_;
+    case PointerEvent::Kind::Up:
+      return !std::exchange(dropping_, false);
+    case PointerEvent::Kind::Move:
+      break;
+  }
+  return true;
 }
 
 }  // namespace tess::desktop

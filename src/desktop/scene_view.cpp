@@ -1,5 +1,6 @@
 #include "desktop/scene_view.h"
 
+#include <functional>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/world.h"
@@ -145,6 +146,29 @@ void addNote(SceneFrame& frame, const std::string& text, float alpha, int width,
   label.fontSize = 30.0f;
   frame.ui.push_back(std::move(panel));
   frame.ui.push_back(std::move(label));
+}
+
+std::uint64_t screenSignature(const engine::World& world) {
+  // FNV-1a over the scene names and the ids of the elements, in scene order.
+  std::uint64_t h = 14695981039346656037ull;
+  const auto mix = [&h](std::uint64_t v) {
+    for (int i = 0; i < 8; ++i) {
+      h ^= (v >> (8 * i)) & 0xffu;
+      h *= 1099511628211ull;
+    }
+  };
+  for (const std::string* name : {&world.activeSceneName(), &world.pendingScene()}) {
+    for (const char c : *name) mix(static_cast<unsigned char>(c));
+    mix(0xff);
+  }
+  std::function<void(const Entity&)> visit = [&](const Entity& e) {
+    if (!e.activeSelf()) return;
+    for (const auto& c : e.components())
+      if (const auto* ui = dynamic_cast<const UiElement*>(c.get()); ui && ui->takesPointer()) mix(e.id());
+    for (std::size_t i = 0; i < e.childCount(); ++i) visit(e.child(i));
+  };
+  for (const auto& root : world.roots()) visit(*root);
+  return h;
 }
 
 SceneFrame collectScene(const engine::World& world, int width, int height) {

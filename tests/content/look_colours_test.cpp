@@ -10,7 +10,6 @@
 namespace tess::content {
 namespace {
 
-
 struct Vision {
   const char* name;
   float rows[3][3];
@@ -19,11 +18,17 @@ struct Vision {
 constexpr Vision kVisions[] = {
     {"normal", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
     {"protanopia",
-     {{0.152286f, 1.052583f, -0.204868f}, {0.114503f, 0.786281f, 0.099216f}, {-0.003882f, -0.048116f, 1.051998f}}},
+     {{0.152286f, 1.052583f, -0.204868f},
+      {0.114503f, 0.786281f, 0.099216f},
+      {-0.003882f, -0.048116f, 1.051998f}}},
     {"deuteranopia",
-     {{0.367322f, 0.860646f, -0.227968f}, {0.280085f, 0.672501f, 0.047413f}, {-0.011820f, 0.042940f, 0.968881f}}},
+     {{0.367322f, 0.860646f, -0.227968f},
+      {0.280085f, 0.672501f, 0.047413f},
+      {-0.011820f, 0.042940f, 0.968881f}}},
     {"tritanopia",
-     {{1.255528f, -0.076749f, -0.178779f}, {-0.078411f, 0.930809f, 0.147602f}, {0.004733f, 0.691367f, 0.303900f}}},
+     {{1.255528f, -0.076749f, -0.178779f},
+      {-0.078411f, 0.930809f, 0.147602f},
+      {0.004733f, 0.691367f, 0.303900f}}},
 };
 
 float toLinear(float c) {
@@ -35,7 +40,8 @@ float lightness(const Vec4& srgb, const Vision& v) {
   const Vec3 linear(toLinear(srgb.r), toLinear(srgb.g), toLinear(srgb.b));
   Vec3 seen;
   for (int i = 0; i < 3; ++i)
-    seen[i] = glm::clamp(v.rows[i][0] * linear.r + v.rows[i][1] * linear.g + v.rows[i][2] * linear.b, 0.0f, 1.0f);
+    seen[i] =
+        glm::clamp(v.rows[i][0] * linear.r + v.rows[i][1] * linear.g + v.rows[i][2] * linear.b, 0.0f, 1.0f);
   const float y = 0.2126f * seen.r + 0.7152f * seen.g + 0.0722f * seen.b;
   return y > 0.008856f ? 116.0f * std::cbrt(y) - 16.0f : 903.3f * y;
 }
@@ -47,7 +53,8 @@ TEST(LookColours, RightAndWrongDifferInLightnessInEveryVision) {
   for (const Vision& v : kVisions) {
     const float right = lightness(kRightColour, v);
     const float wrong = lightness(kWrongColour, v);
-    EXPECT_GE(std::fabs(right - wrong), kClearDifference) << v.name << ": right " << right << ", wrong " << wrong;
+    EXPECT_GE(std::fabs(right - wrong), kClearDifference)
+        << v.name << ": right " << right << ", wrong " << wrong;
   }
 }
 

@@ -80,5 +80,39 @@ TEST(PointerInput, FirstFingerDrivesThePointer) {
   EXPECT_TRUE(in.translate(finger(SDL_FINGERDOWN, 8, 0.1f, 0.1f)));
 }
 
+using Kind = PointerEvent::Kind;
+
+TEST(ScreenChangeGuard, APressSoonAfterTheScreenChangedGoesWithItsRelease) {
+  ScreenChangeGuard guard;
+  guard.observe(1, 0.0);
+  guard.observe(2, 10.0);  // a click changed the screen
+  const struct {
+    Kind kind;
+    double at;
+    bool admitted;
+  } events[] = {
+      {Kind::Down, 10.1, false}, {Kind::Move, 10.12, true},
+      {Kind::Up, 10.15, false},                           // the double click's second
+      {Kind::Down, 10.26, true}, {Kind::Up, 10.3, true},  // a quarter second later a press counts
+  };
+  for (const auto& e : events) EXPECT_EQ(guard.admit(e.kind, e.at), e.admitted) << e.at;
+}
+
+TEST(ScreenChangeGuard, AnUnchangedScreenLetsEveryPressThrough) {
+  ScreenChangeGuard guard;
+  guard.observe(7, 0.0);
+  guard.observe(7, 5.0);
+  EXPECT_TRUE(guard.admit(Kind::Down, 5.01));
+  EXPECT_TRUE(guard.admit(Kind::Up, 5.02));
+}
+
+TEST(ScreenChangeGuard, ThePressThatChangedTheScreenIsReleased) {
+  ScreenChangeGuard guard;
+  guard.observe(1, 0.0);
+  ASSERT_TRUE(guard.admit(Kind::Down, 3.0));
+  guard.observe(2, 3.05);  // a press that changes the screen while it is held
+  EXPECT_TRUE(guard.admit(Kind::Up, 3.1));
+}
+
 }  // namespace
 }  // namespace tess::desktop

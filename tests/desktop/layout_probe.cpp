@@ -1,7 +1,7 @@
 // Prints where a 1280x720 window shows what a player clicks on the way into Beginner level 1,
 // in window pixels from the top-left (as the mouse test's xdotool wants them):
-//   PLAY x y / BEGINNER_PACK x y / LEVEL_1 x y / tile:0 x y (its pick-up) / drop:0 x y (where to let
-//   go of it so that it lands on its slot)
+//   PLAY x y / BEGINNER_PACK x y / LEVEL_1 x y / BACK x y (of the menus) / tile:0 x y (its pick-up) / drop:0
+//   x y (where to let go of it so that it lands on its slot)
 // The mouse test reads them, so it follows the layout instead of hard-coding it.
 #include <iostream>
 #include <string>
@@ -49,7 +49,7 @@ int main() {
   world.loadScene("MainMenu");
   world.step(1.0f / 60.0f);
   if (!printButton(world, "MainMenu", "PLAY") || !printButton(world, "LevelPacks", "BEGINNER_PACK") ||
-      !printButton(world, "BeginnerPack", "LEVEL_1"))
+      !printButton(world, "BeginnerPack", "LEVEL_1") || !printButton(world, "BeginnerPack", "BACK"))
     return 1;
 
   world.prefs().setInt("BeginnerLevelNo", 1);

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Plays as a player does: a real mouse (xdotool) in the real window under Xvfb, from the intro
-# through the menus into Beginner level 1, dragging its tile onto its slot. Each step leaves its
+# through the menus (and back, and in again with a double click) into Beginner level 1, dragging
+# its tile onto its slot. Each step leaves its
 # mark in the preferences file, which tells how far the player got.
 #   usage: mouse_test.sh TESSARIN LAYOUT_PROBE WORKDIR
 set -u
@@ -67,6 +68,20 @@ for attempt in 1 2 3 4 5 6 7 8; do
 done
 [ "$opened" = yes ] || waitfor UnlockBeginnerLevel1 "the Beginner level select never opened"
 sleep 0.5
+# Back to the main menu, whose later visit shows PLAY at once, and a double click on PLAY: it
+# opens the pack choice once, and its second click must not choose the pack now under it.
+click $(at BACK)
+sleep 0.8
+click $(at BACK)
+sleep 0.8
+set -- $(at PLAY)
+xdotool mousemove --window "$wid" "$1" "$2"
+sleep 0.1
+xdotool click --repeat 2 --delay 120 1
+sleep 1
+grep -q '"UnlockNormalLevel1"' "$prefs" && fail "the second click of a double click on PLAY opened the Normal pack"
+click $(at BEGINNER_PACK)
+sleep 0.8
 click $(at LEVEL_1)
 waitfor BeginnerLevelNo "Beginner level 1 never started"
 sleep 1

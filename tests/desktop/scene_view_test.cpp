@@ -63,6 +63,20 @@ TEST_F(SceneViewTest, DrawsOnlyTheActiveLookOfVisibleTiles) {
   EXPECT_EQ(Vec3(look.model[3]), Vec3(1.3f, 0.0f, 0.0f));
 }
 
+TEST_F(SceneViewTest, TheScreenSignatureFollowsWhatThePointerCanReach) {
+  const std::uint64_t before = screenSignature(world);
+  // Moving a tile or a slider changes nothing the pointer can reach.
+  world.resolve(tileId)->setPosition({0.0f, 0.6f, 0.0f});
+  world.findByPath("Music")->get<Slider>()->value = 1.5f;
+  EXPECT_EQ(screenSignature(world), before);
+  // A button that hides itself does, and so does a requested scene.
+  world.findByPath("NEXT")->setActive(false);
+  const std::uint64_t hidden = screenSignature(world);
+  EXPECT_NE(hidden, before);
+  world.loadScene("View");
+  EXPECT_NE(screenSignature(world), hidden);
+}
+
 TEST_F(SceneViewTest, FaceInkStandsApartFromItsLook) {
   // The right look is dark: its face reads in light ink.
   EXPECT_GT(collectScene(world, 1280, 720).faces.at(0).colour.r, 0.9f);

@@ -4,6 +4,7 @@
 // pixels with the origin bottom-left, y up.
 #include <SDL_events.h>
 
+#include <cstdint>
 #include <optional>
 
 #include "platform/math.h"
@@ -31,6 +32,25 @@ class PointerInput {
   Vec2 position_{-1.0f};
   bool held_ = false;
   std::optional<SDL_FingerID> finger_;
+};
+
+// Drops a press that comes within a quarter second of a change of what the pointer can reach
+// (a new scene, a panel opened or closed, a button that hid itself), and the release that ends
+// it. Otherwise the second click of a double click on a button that changes the screen acts on
+// whatever the new screen has in that place. Only the window's input goes through it: scripts
+// and the headless runner keep their exact timing.
+class ScreenChangeGuard {
+ public:
+  static constexpr double kQuietSeconds = 0.25;
+  // After each frame: `screen` stands for what the pointer can reach now (screenSignature).
+  void observe(std::uint64_t screen, double now);
+  // Whether an event at `now` goes on to the world.
+  bool admit(PointerEvent::Kind kind, double now);
+
+ private:
+  std::optional<std::uint64_t> screen_;
+  double quietUntil_ = 0.0;
+  bool dropping_ = false;  // a dropped press is held: its release goes too
 };
 
 }  // namespace tess::desktop

@@ -2,6 +2,7 @@
 // What one frame shows, read from an engine world: the camera, the solid visuals, the face texts,
 // the particle emitters and the UI, each in scene order. Pure CPU work, so it can be tested
 // without a window; the renderer turns it into vertex batches.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,10 @@ struct SceneFrame {
 };
 
 SceneFrame collectScene(const engine::World& world, int width, int height);
+
+// Stands for what the pointer can reach on the screen: the scene (and one requested), and every
+// shown UI element that takes a press. It changes when a click changes the screen.
+std::uint64_t screenSignature(const engine::World& world);
 
 // A note over everything else, near the bottom of the screen: what an action without a screen
 // of its own did ("Link copied"). `alpha` fades it.
