@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <iostream>
 #include <optional>
-#include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -121,7 +121,18 @@ struct World::Impl {
   std::vector<DelayedDestroy> delayedDestroys;
 
   // physics
-  std::set<Pair> contacts;
+  std::vector<Pair> contacts;  // sorted
+  // Scratch of the physics step, kept so a steady frame allocates nothing.
+  struct Box {
+    Entity* entity;
+    Aabb box;
+    bool body;
+  };
+  std::vector<Box> boxes;
+  std::vector<Pair> touchingNow;
+  std::vector<ContactEvent> events;
+  std::vector<Task> dueTasks;
+  std::vector<EntityId> dueDestroys;
   std::unordered_map<EntityId, Vec3> bodyPositions;  // where physics last left each body
 
   // pointer
@@ -163,13 +174,29 @@ struct World::Impl {
   }
 
   // A snapshot of the roots in scene order; entities are freed only in phases 1 and 8, so the
-  // pointers stay valid for a whole phase.
-  std::vector<Entity*> rootSnapshot() const {
-    std::vector<Entity*> out;
-    out.reserve(roots.size());
-    for (const auto& r : roots) out.push_back(r.get());
-    return out;
-  }
+  // pointers stay valid for a whole phase. Walks nest (a callback may look entities up), so each
+  // depth keeps its own buffer, and a steady frame allocates none.
+  class RootSnapshot {
+   public:
+    explicit RootSnapshot(const Impl& m) : m_(m) {
+      if (m_.snapshotDepth == m_.snapshots.size()) m_.snapshots.emplace_back();
+      entities_ = &m_.snapshots[m_.snapshotDepth++];
+      entities_->clear();
+      for (const auto& r : m_.roots) entities_->push_back(r.get());
+    }
+    ~RootSnapshot() { --m_.snapshotDepth; }
+    RootSnapshot(const RootSnapshot&) = delete;
+    RootSnapshot& operator=(const RootSnapshot&) = delete;
+    auto begin() const { return entities_->begin(); }
+    auto end() const { return entities_->end(); }
+
+   private:
+    const Impl& m_;
+    std::vector<Entity*>* entities_;
+  };
+  // A deque, so a deeper buffer never moves one that an outer walk is reading.
+  mutable std::deque<std::vector<Entity*>> snapshots;
+  mutable std::size_t snapshotDepth = 0;
 
   // Depth-first over live entities in scene order.
   template <class Fn>
@@ -180,7 +207,7 @@ struct World::Impl {
   }
   template <class Fn>
   void forEachLiveEntity(Fn fn) {
-    for (Entity* r : rootSnapshot()) walkLive(*r, fn);
+    for (Entity* r : RootSnapshot(*this)) walkLive(*r, fn);
   }
   template <class Fn>
   void forEachLiveComponent(Fn fn) {
@@ -334,48 +361,54 @@ struct World::Impl {
   }
 
   void physics() {
-    struct Box {
-      Entity* entity;
-      Aabb box;
-      bool body;
-    };
     // One walk: a fall moves only the body's own subtree, which the walk reaches after it, so
     // every box is measured where this step leaves it.
-    std::vector<Box> boxes;
+    boxes.clear();
     forEachLiveEntity([&](Entity& e) {
       auto* body = e.get<FallingBody>();
       if (body) fall(e, *body);
-      for (const auto& c : e.components())
-        if (const auto* collider = dynamic_cast<const BoxCollider*>(c.get()))
-          boxes.push_back({&e, worldBox(e, *collider), body != nullptr});
+      e.forEach<BoxCollider>([&](const BoxCollider& collider) {
+        boxes.push_back({&e, worldBox(e, collider), body != nullptr});
+      });
     });
 
-    std::set<Pair> now;
-    for (std::size_t i = 0; i < boxes.size(); ++i)
-      for (std::size_t j = i + 1; j < boxes.size(); ++j) {
-        const Box& a = boxes[i];
+    // Every pair with a body in it: each body's boxes against every box that is not a body's
+    // or comes after it, so scenery is never tested against scenery.
+    std::vector<Pair>& now = touchingNow;
+    now.clear();
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+      const Box& a = boxes[i];
+      if (!a.body) continue;
+      for (std::size_t j = 0; j < boxes.size(); ++j) {
         const Box& b = boxes[j];
-        if (a.entity == b.entity || !(a.body || b.body)) continue;
-        if (touching(a.box, b.box)) now.insert(orderedPair(a.entity->id(), b.entity->id()));
+        if ((b.body && j <= i) || a.entity == b.entity) continue;
+        if (touching(a.box, b.box)) now.push_back(orderedPair(a.entity->id(), b.entity->id()));
       }
+    }
+    std::sort(now.begin(), now.end());
+    now.erase(std::unique(now.begin(), now.end()), now.end());  // several boxes, one contact
+    const auto had = [](const std::vector<Pair>& set, const Pair& p) {
+      return std::binary_search(set.begin(), set.end(), p);
+    };
 
-    std::vector<ContactEvent> events;
+    events.clear();
     const auto distance = [&](const Pair& p) {
       return glm::distance(contactCentre(*find(p.first)), contactCentre(*find(p.second)));
     };
     for (const Pair& p : now)
       events.push_back(
-          {contacts.count(p) ? ContactEvent::Kind::Stay : ContactEvent::Kind::Begin, p, distance(p)});
+          {had(contacts, p) ? ContactEvent::Kind::Stay : ContactEvent::Kind::Begin, p, distance(p)});
     for (const Pair& p : contacts) {
-      if (now.count(p)) continue;
+      if (had(now, p)) continue;
       // Contacts with an entity on its way out end silently, as they do once it is gone.
       if (find(p.first)->destroyPending() || find(p.second)->destroyPending()) continue;
       events.push_back({ContactEvent::Kind::End, p, distance(p)});
     }
-    contacts = std::move(now);
+    contacts.swap(now);
 
-    // Nearest contact acts last: it has the final say over where a tile ends up.
-    std::stable_sort(events.begin(), events.end(), [](const ContactEvent& a, const ContactEvent& b) {
+    // Nearest contact acts last: it has the final say over where a tile ends up. Pairs are
+    // unique, so the order is total and a plain sort (which needs no buffer) gives it.
+    std::sort(events.begin(), events.end(), [](const ContactEvent& a, const ContactEvent& b) {
       if (a.distance != b.distance) return a.distance > b.distance;
       return a.pair < b.pair;
     });
@@ -415,9 +448,9 @@ struct World::Impl {
   std::pair<Entity*, UiElement*> pick(Vec2 at) {
     UiElement* top = nullptr;
     forEachLiveEntity([&](Entity& e) {
-      for (const auto& c : e.components())
-        if (auto* ui = dynamic_cast<UiElement*>(c.get()))
-          if (ui->takesPointer() && ui->screenRect(screenWidth, screenHeight).contains(at)) top = ui;
+      e.forEach<UiElement>([&](UiElement& ui) {
+        if (ui.takesPointer() && ui.screenRect(screenWidth, screenHeight).contains(at)) top = &ui;
+      });
     });
     if (top) return {&top->entity(), top};
 
@@ -428,12 +461,12 @@ struct World::Impl {
     Entity* nearest = nullptr;
     float best = std::numeric_limits<float>::infinity();
     forEachLiveEntity([&](Entity& e) {
-      for (const auto& c : e.components())
-        if (const auto* collider = dynamic_cast<const BoxCollider*>(c.get()))
-          if (const auto t = rayEntry(origin, dir, worldBox(e, *collider)); t && *t < best) {
-            best = *t;
-            nearest = &e;
-          }
+      e.forEach<BoxCollider>([&](const BoxCollider& collider) {
+        if (const auto t = rayEntry(origin, dir, worldBox(e, collider)); t && *t < best) {
+          best = *t;
+          nearest = &e;
+        }
+      });
     });
     return {nearest, nullptr};
   }
@@ -492,7 +525,8 @@ struct World::Impl {
 
   void runDueTasks() {
     const std::uint64_t armedBefore = taskSerial;  // anything armed from here on waits a frame
-    std::vector<Task> due;
+    std::vector<Task>& due = dueTasks;
+    due.clear();
     for (auto it = tasks.begin(); it != tasks.end();) {
       if (it->serial < armedBefore && it->due <= time + kTimeEpsilon) {
         due.push_back(std::move(*it));
@@ -501,7 +535,8 @@ struct World::Impl {
         ++it;
       }
     }
-    std::stable_sort(due.begin(), due.end(), [](const Task& a, const Task& b) {
+    // Serials are unique, so the order is total: a plain sort needs no buffer.
+    std::sort(due.begin(), due.end(), [](const Task& a, const Task& b) {
       return a.due != b.due ? a.due < b.due : a.serial < b.serial;
     });
     for (Task& task : due) {
@@ -516,12 +551,15 @@ struct World::Impl {
         task.call();
       }
     }
+    due.clear();  // routines and handlers that are done go now, not in some later frame
   }
 
   // ---- phase 8 ----
 
   void endOfFrame() {
-    std::vector<EntityId> due = std::exchange(pendingDestroy, {});
+    std::vector<EntityId>& due = dueDestroys;
+    due.clear();
+    due.swap(pendingDestroy);
     for (auto it = delayedDestroys.begin(); it != delayedDestroys.end();) {
       if (time + kTimeEpsilon >= it->due) {
         due.push_back(it->id);
@@ -616,7 +654,18 @@ const std::string& World::pendingScene() const {
 }
 
 const Camera* World::mainCamera() const {
-  return findComponent<Camera>();
+  // findComponent<Camera>() without casting every component: each drag frame asks for it.
+  const Camera* found = nullptr;
+  const auto walk = [&](const auto& self, const Entity& e) -> void {
+    if (!e.activeSelf()) return;
+    if ((found = e.get<Camera>())) return;
+    for (std::size_t i = 0; i < e.childCount() && !found; ++i) self(self, e.child(i));
+  };
+  for (const auto& r : impl_->roots) {
+    walk(walk, *r);
+    if (found) break;
+  }
+  return found;
 }
 
 const std::map<std::string, int>& World::spawnedSounds() const {
@@ -662,12 +711,12 @@ void World::keepAcrossLoads(Entity& root) {
 
 std::vector<Entity*> World::findWithTag(std::string_view tag) const {
   std::vector<Entity*> out;
-  std::function<void(Entity&)> walk = [&](Entity& e) {
+  const auto walk = [&](const auto& self, Entity& e) -> void {
     if (!e.activeSelf()) return;
     if (e.tag() == tag) out.push_back(&e);
-    for (std::size_t i = 0; i < e.childCount(); ++i) walk(e.child(i));
+    for (std::size_t i = 0; i < e.childCount(); ++i) self(self, e.child(i));
   };
-  for (Entity* r : impl_->rootSnapshot()) walk(*r);
+  for (Entity* r : Impl::RootSnapshot(*impl_)) walk(walk, *r);
   return out;
 }
 
@@ -695,16 +744,18 @@ Entity* World::findByPath(std::string_view path) const {
 }
 
 void World::visitComponents(const std::function<bool(Component&)>& visit, bool activeOnly) const {
-  std::function<bool(Entity&)> walk = [&](Entity& e) {
+  // A generic lambda rather than a std::function: the walk runs for every camera conversion of a
+  // drag, and a std::function this size would allocate each time.
+  const auto walk = [&](const auto& self, Entity& e) -> bool {
     if (activeOnly && !e.activeSelf()) return true;
     for (std::size_t i = 0; i < e.components().size(); ++i)
       if (!visit(*e.components()[i])) return false;
     for (std::size_t i = 0; i < e.childCount(); ++i)
-      if (!walk(e.child(i))) return false;
+      if (!self(self, e.child(i))) return false;
     return true;
   };
-  for (Entity* r : impl_->rootSnapshot())
-    if (!walk(*r)) return;
+  for (Entity* r : Impl::RootSnapshot(*impl_))
+    if (!walk(walk, *r)) return;
 }
 
 Entity* World::resolve(EntityId id) const {

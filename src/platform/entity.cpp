@@ -17,26 +17,42 @@ glm::mat4 Entity::worldMatrix() const {
   return parent_ ? parent_->worldMatrix() * local : local;
 }
 
-namespace {
-
 // Boards hang under parents that only translate (usually not even that), and the rules ask for
 // positions many times a frame: such a chain is a sum of offsets, with no matrix to build. Null
 // when some ancestor rotates or scales.
-std::optional<Vec3> translationOnly(const Entity* e) {
+std::optional<Vec3> Entity::translationOffset(const Entity* e) {
   Vec3 offset(0.0f);
-  for (; e; e = e->parent()) {
-    if (e->localRotation() != Quat(1.0f, 0.0f, 0.0f, 0.0f) || e->localScale() != Vec3(1.0f))
-      return std::nullopt;
-    offset += e->localPosition();
+  for (; e; e = e->parent_) {
+    if (!e->translationOnly_) return std::nullopt;
+    offset += e->localPosition_;
   }
   return offset;
 }
 
-}  // namespace
+void Entity::noteTransformKind() {
+  translationOnly_ = localRotation_ == Quat(1.0f, 0.0f, 0.0f, 0.0f) && localScale_ == Vec3(1.0f);
+}
+
+Entity::Lookup Entity::lookup(const void* key, bool (*is)(Component*)) const {
+  for (const Lookup& l : lookups_)
+    if (l.key == key) return l;
+  Lookup found{key, nullptr, false};
+  for (const auto& c : components_) {
+    if (!is(c.get())) continue;
+    if (found.first) {
+      found.several = true;
+      break;
+    }
+    found.first = c.get();
+  }
+  lookups_[nextLookup_] = found;
+  nextLookup_ = static_cast<std::uint8_t>((nextLookup_ + 1) % kLookups);
+  return found;
+}
 
 Vec3 Entity::position() const {
   if (!parent_) return localPosition_;
-  if (const auto offset = translationOnly(parent_)) return localPosition_ + *offset;
+  if (const auto offset = translationOffset(parent_)) return localPosition_ + *offset;
   return Vec3(parent_->worldMatrix() * glm::vec4(localPosition_, 1.0f));
 }
 
@@ -45,7 +61,7 @@ void Entity::setPosition(const Vec3& world) {
     localPosition_ = world;
     return;
   }
-  if (const auto offset = translationOnly(parent_)) {
+  if (const auto offset = translationOffset(parent_)) {
     localPosition_ = world - *offset;
     return;
   }
@@ -57,7 +73,7 @@ Quat Entity::rotation() const {
 }
 
 void Entity::setRotation(const Quat& world) {
-  localRotation_ = parent_ ? glm::inverse(parent_->rotation()) * world : world;
+  setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * world : world);
 }
 
 Vec3 Entity::lossyScale() const {
@@ -95,6 +111,7 @@ bool Entity::activeInHierarchy() const {
 void Entity::attach(std::unique_ptr<Component> component) {
   component->entity_ = this;
   components_.push_back(std::move(component));
+  for (Lookup& l : lookups_) l = Lookup{};  // a remembered miss may now be a hit
 }
 
 std::unique_ptr<Entity> Entity::cloneTree(const std::function<EntityId()>& nextId) const {
@@ -103,6 +120,7 @@ std::unique_ptr<Entity> Entity::cloneTree(const std::function<EntityId()>& nextI
   copy->localPosition_ = localPosition_;
   copy->localRotation_ = localRotation_;
   copy->localScale_ = localScale_;
+  copy->translationOnly_ = translationOnly_;
   copy->active_ = active_;
   for (const auto& c : components_) copy->attach(c->clone());
   for (const auto& child : children_) copy->adoptChild(child->cloneTree(nextId));

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,9 +36,15 @@ class Entity {
   const Vec3& localPosition() const { return localPosition_; }
   void setLocalPosition(const Vec3& p) { localPosition_ = p; }
   const Quat& localRotation() const { return localRotation_; }
-  void setLocalRotation(const Quat& r) { localRotation_ = r; }
+  void setLocalRotation(const Quat& r) {
+    localRotation_ = r;
+    noteTransformKind();
+  }
   const Vec3& localScale() const { return localScale_; }
-  void setLocalScale(const Vec3& s) { localScale_ = s; }
+  void setLocalScale(const Vec3& s) {
+    localScale_ = s;
+    noteTransformKind();
+  }
 
   // World transform. With identity ancestors (the usual case for boards) world and local
   // positions are bit-identical, which keeps snapped positions exactly equal.
@@ -66,12 +73,29 @@ class Entity {
     attach(std::move(component));
     return ref;
   }
-  // The first component of type T (or derived from it) on this entity, or null.
+  // The first component of type T (or derived from it) on this entity, or null. The engine and
+  // the rules ask for the same few types of every entity every frame, so the answers are
+  // remembered (a few per entity, no heap) and forgotten when a component is attached.
   template <class T>
   T* get() const {
-    for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
-    return nullptr;
+    return static_cast<T*>(
+        lookup(&kTypeKey<T>, [](Component* c) { return dynamic_cast<T*>(c) != nullptr; }).first);
+  }
+  // Calls fn(T&) for every component of type T (or derived from it), in order.
+  template <class T, class Fn>
+  void forEach(Fn&& fn) const {
+    const Lookup found = lookup(&kTypeKey<T>, [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
+    if (!found.first) return;
+    fn(static_cast<T&>(*found.first));
+    if (!found.several) return;
+    bool past = false;
+    for (const auto& c : components_) {
+      if (c.get() == found.first) {
+        past = true;
+      } else if (past) {
+        if (auto* t = dynamic_cast<T*>(c.get())) fn(*t);
+      }
+    }
   }
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
   void attach(std::unique_ptr<Component> component);
@@ -87,6 +111,21 @@ class Entity {
   std::unique_ptr<Entity> releaseChild(const Entity& child);
 
  private:
+  // One remembered answer of get<T>: the first component of the type and whether more follow.
+  struct Lookup {
+    const void* key = nullptr;
+    Component* first = nullptr;
+    bool several = false;
+  };
+  static constexpr std::size_t kLookups = 4;
+  template <class T>
+  static constexpr char kTypeKey = 0;  // its address names T
+
+  Lookup lookup(const void* key, bool (*is)(Component*)) const;
+  void noteTransformKind();
+  // The world offset of `e` and its ancestors when none rotates or scales, else null.
+  static std::optional<Vec3> translationOffset(const Entity* e);
+
   Engine* engine_;
   EntityId id_;
   std::string name_;
@@ -99,6 +138,9 @@ class Entity {
   std::vector<std::unique_ptr<Component>> components_;
   bool active_ = true;
   bool destroyPending_ = false;
+  bool translationOnly_ = true;  // identity local rotation and unit local scale
+  mutable std::uint8_t nextLookup_ = 0;
+  mutable Lookup lookups_[kLookups];
 };
 
 inline Engine& Component::engine() const {
