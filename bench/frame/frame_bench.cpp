@@ -43,7 +43,8 @@ void measure(benchmark::State& state, Frame&& frame, bool floor = false) {
   const auto elapsed = std::chrono::steady_clock::now() - start;
   const auto frames = static_cast<double>(state.iterations());
   state.counters["allocs/frame"] = static_cast<double>(tess::testing::allocationCount() - before) / frames;
-  const double ns = static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()) / frames;
+  const double ns =
+      static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()) / frames;
   if (floor) gFloorNs = ns;
   state.counters["x_floor"] = ns / gFloorNs;
 }
@@ -53,7 +54,8 @@ void BM_EmptyWorldFrame(benchmark::State& state) {
   world.registerScene("Empty", [](tess::Engine&) {});
   world.loadScene("Empty");
   world.step(kDt);
-  measure(state, [&] { world.step(kDt); }, true);
+  measure(
+      state, [&] { world.step(kDt); }, true);
 }
 BENCHMARK(BM_EmptyWorldFrame);
 
@@ -101,7 +103,7 @@ void BM_Synthetic18Idle(benchmark::State& state) {
   }
   World world;
   world.registerScene("Beginner", [&board](tess::Engine& engine) {
-    tess::content::buildGameplayScene(engine, tess::play::Pack::Beginner, {board});
+    tess::content::buildGameplayScene(engine, tess::packs::Pack::Beginner, {board});
   });
   world.prefs().setInt("BeginnerLevelNo", 12);
   world.loadScene("Beginner");

@@ -223,8 +223,8 @@ class FairnessSearch {
 
 class Checker {
  public:
-  Checker(const Board& board, const rules::LevelRow& row, std::uint64_t limit)
-      : board_(board), row_(row), limit_(limit), prefix_(prefix(board)) {}
+  Checker(const Board& board, const rules::LevelRow& row, std::uint64_t limit, Proof proof)
+      : board_(board), row_(row), limit_(limit), proof_(proof), prefix_(prefix(board)) {}
 
   std::vector<std::string> run() {
     if (!structure()) return errors_;
@@ -236,7 +236,9 @@ class Checker {
     colliders();
     targetSpacing();
     reachability();
-    if (runs()) fairness();
+    const bool equationsHold = runs();
+    if (proof_ == Proof::Structure) return errors_;
+    if (equationsHold) fairness();
     trayOrder();
     return errors_;
   }
@@ -611,6 +613,7 @@ class Checker {
   const Board& board_;
   const rules::LevelRow& row_;
   std::uint64_t limit_;
+  Proof proof_;
   std::string prefix_;
   std::vector<std::string> errors_;
   std::vector<std::array<Cell, 5>> equations_;
@@ -658,17 +661,17 @@ Vec3 gameplayWorldToScreen(const Vec3& world, int screenWidth, int screenHeight,
   return {(ndc.x * 0.5f + 0.5f) * width, (ndc.y * 0.5f + 0.5f) * height, -view.z};
 }
 
-std::vector<std::string> checkBoard(const Board& board, const rules::LevelRow& row,
-                                    std::uint64_t searchLimit) {
-  return Checker(board, row, searchLimit).run();
+std::vector<std::string> checkBoard(const Board& board, const rules::LevelRow& row, std::uint64_t searchLimit,
+                                    Proof proof) {
+  return Checker(board, row, searchLimit, proof).run();
 }
 
 namespace {
 
 std::vector<std::string> timedCheck(const Board& board, const rules::LevelRow& row,
-                                    std::vector<BoardProof>* proofs) {
+                                    std::vector<BoardProof>* proofs, Proof proof) {
   const auto start = std::chrono::steady_clock::now();
-  std::vector<std::string> errors = checkBoard(board, row);
+  std::vector<std::string> errors = checkBoard(board, row, kSearchLimit, proof);
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   if (proofs) proofs->push_back({board.level, took.count()});
   return errors;
@@ -685,7 +688,7 @@ const BoardProof* CheckedPack::slowest() const {
 
 std::vector<std::string> checkPack(const std::vector<Board>& boards, const std::vector<rules::LevelRow>& rows,
                                    const std::string& sourceName, bool everyRow,
-                                   std::vector<BoardProof>* proofs) {
+                                   std::vector<BoardProof>* proofs, Proof proof) {
   std::vector<std::string> errors;
   const std::string file = sourceName.empty() ? std::string() : sourceName + ": ";
   for (const rules::LevelRow& row : rows) {
@@ -698,7 +701,7 @@ std::vector<std::string> checkPack(const std::vector<Board>& boards, const std::
     }
     if (it != boards.begin() && std::prev(it)->level >= it->level)
       errors.push_back(prefix(*it) + "levels must appear in order, one board each");
-    for (std::string& e : timedCheck(*it, row, proofs)) errors.push_back(std::move(e));
+    for (std::string& e : timedCheck(*it, row, proofs, proof)) errors.push_back(std::move(e));
   }
   for (const Board& b : boards)
     if (std::none_of(rows.begin(), rows.end(), [&](const rules::LevelRow& r) { return r.level == b.level; }))
@@ -706,7 +709,7 @@ std::vector<std::string> checkPack(const std::vector<Board>& boards, const std::
   return errors;
 }
 
-CheckedPack loadCheckedPack(const std::string& path) {
+CheckedPack loadCheckedPack(const std::string& path, Proof proof) {
   BoardFile file = readBoardFile(path);
   CheckedPack result;
   result.pack = file.pack;
@@ -719,9 +722,9 @@ CheckedPack loadCheckedPack(const std::string& path) {
     // Boards that did not parse are already reported; prove the rest without counting them missing.
     for (const Board& b : file.boards)
       if (const rules::LevelRow* r = pack->row(b.level))
-        for (std::string& e : timedCheck(b, *r, &result.proofs)) result.errors.push_back(std::move(e));
+        for (std::string& e : timedCheck(b, *r, &result.proofs, proof)) result.errors.push_back(std::move(e));
   } else {
-    for (std::string& e : checkPack(file.boards, pack->rows, path, !pack->boardsInProgress, &result.proofs))
+    for (std::string& e : checkPack(file.boards, pack->rows, path, !pack->boardsInProgress, &result.proofs, proof))
       result.errors.push_back(std::move(e));
   }
   if (result.ok()) result.boards = std::move(file.boards);

@@ -23,8 +23,10 @@ std::string dataDir() {
   return TESS_DATA_DIR;
 }
 
+// Only what the game needs to build and play the boards: their fairness is proven by the tests
+// and `tessarin-levels check`, and its search must never stand between a player and the game.
 std::vector<Board> checkedBoards(const std::string& path) {
-  CheckedPack pack = loadCheckedPack(path);
+  CheckedPack pack = loadCheckedPack(path, Proof::Structure);
   if (!pack.ok()) {
     std::ostringstream why;
     why << "refusing to start: the boards in " << path << " fail their checks";

@@ -17,9 +17,12 @@ void PackSelectManager::onCreate() {
 }
 
 void PackSelectManager::update() {
-  // Read afresh every frame: an unlock written anywhere shows on the next frame.
+  // The keys never change, so they are spelled once; the values are read afresh every frame,
+  // so an unlock written anywhere shows on the next frame.
+  while (unlockKeys_.size() < LevelsButton.size())
+    unlockKeys_.push_back(unlockKey(static_cast<int>(unlockKeys_.size()) + 1));
   for (std::size_t i = 0; i < LevelsButton.size(); ++i) {
-    const int unlocked = engine().prefs().getInt(unlockKey(static_cast<int>(i) + 1));
+    const int unlocked = engine().prefs().getInt(unlockKeys_[i]);
     LevelsButton[i]->interactable = unlocked == 1;
   }
 }

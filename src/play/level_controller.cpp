@@ -52,16 +52,18 @@ void LevelController::update() {
 
   updatePressFlag(IsPress, *this);
 
-  // The stored level is read afresh for every root: it is never cached.
+  // The stored level is read afresh every frame, never kept from one to the next; nothing in
+  // this loop writes it, so one read serves every root.
   for (std::size_t i = 0; i < Levels.size(); ++i)
-    if (Levels[i]) Levels[i]->setActive(storedLevel() == static_cast<int>(i) + 1);
+    if (Levels[i]) Levels[i]->setActive(shown == static_cast<int>(i) + 1);
 }
 
 void LevelController::lateUpdate() {
   // One test per level, none an alternative of another; a rule never changes the stored level,
-  // so at most one runs.
+  // so at most one runs, and one read of it serves every test.
+  const int stored = storedLevel();
   for (int n = 1; n <= pack_->levelCount; ++n) {
-    if (storedLevel() != n || LevelComplete) continue;
+    if (stored != n || LevelComplete) continue;
     for (const RuleEntry& entry : rules_) {
       if (entry.level != n) continue;
       if (entry.rule) entry.rule(*this);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 
 #include "gameplay_fixture.h"
@@ -191,6 +192,74 @@ TEST(BeginnerRule, LevelOneHasNoSlotPassAndFinishesTileZeroOnly) {
   EXPECT_TRUE(w.slot(1, 1).activeSelf());
   EXPECT_FALSE(w.fixed(1, 0).child(1).activeSelf());
   EXPECT_TRUE(w.fixed(1, 0).child(2).activeSelf());
+}
+
+// The slot pass as first written: every tile against every slot, the groups judged at each step.
+// The rule computes its end state directly; this is the definition it must match.
+void slotPassByDefinition(play::LevelObjectSet& set, const rules::LevelRow& row) {
+  const auto onSlot = [&](std::size_t t, std::size_t s) {
+    return t < set.MovebleObject.size() && s < set.BlankObject.size() && set.MovebleObject[t] &&
+           set.BlankObject[s] && play::samePlace(*set.MovebleObject[t], *set.BlankObject[s]);
+  };
+  const auto mark = [](Entity& tile, bool right) {
+    play::setLooks(tile, false, right, !right, false);
+    tile.setTag(play::kTagStatic);
+  };
+  const std::size_t m = set.MovebleObject.size();
+  for (std::size_t i = 0; i < m; ++i)
+    for (std::size_t j = 0; j < m; ++j) {
+      const bool here = onSlot(i, j);
+      if (here) play::setColliderSize(*set.MovebleObject[i], play::kPlacedSize);
+      for (const auto& group : row.groups)
+        for (int a : group) {
+          const auto ua = static_cast<std::size_t>(a);
+          if (ua >= m || !set.MovebleObject[ua]) continue;
+          for (int b : group)
+            if (b != a && onSlot(ua, static_cast<std::size_t>(b))) {
+              mark(*set.MovebleObject[ua], true);
+              break;
+            }
+        }
+      if (here) mark(*set.MovebleObject[i], i == j);
+    }
+}
+
+// Seeded arrangements (tiles on their own, a group member's, another's or no slot, several on
+// one slot) of the largest grouped levels and of an 18-tile board with level 12's groups: the
+// rule leaves every tile with the looks, tag and collider size of the pass by definition.
+TEST(BeginnerRule, SlotPassEndsAsThePassByDefinition) {
+  std::mt19937 random(15);
+  for (const auto& [level, tiles] : {std::pair{3, 7}, {12, 8}, {12, 18}, {29, 10}}) {
+    const rules::LevelRow& row = beginnerRows()[static_cast<std::size_t>(level - 1)];
+    GameplayWorld fast(Pack::Beginner, {fixtureBoard(level, tiles, tiles)}, level);
+    GameplayWorld slow(Pack::Beginner, {fixtureBoard(level, tiles, tiles)}, level);
+    play::LevelObjectSet& set = *slow.controller().levelSet("Level_" + std::to_string(level));
+    for (int round = 0; round < 60; ++round) {
+      std::vector<int> place(static_cast<std::size_t>(tiles));
+      for (int& p : place)
+        p = static_cast<int>(random() % static_cast<unsigned>(tiles + 3)) - 3;  // -3..-1: tray
+      for (int i = 0; i < tiles; ++i) {
+        const auto u = static_cast<std::size_t>(i);
+        for (GameplayWorld* w : {&fast, &slow}) {
+          Entity& tile = w->tile(level, i);
+          tile.setPosition(place[u] >= 0 ? w->slot(level, place[u]).position()
+                                         : w->tray(level, i).position());
+          play::setLooks(tile, true, false, false, false);
+          tile.setTag(play::kTagMoveble);
+          play::setColliderSize(tile, play::kLooseSize);
+        }
+      }
+      rules::beginnerSlotPass(*fast.controller().levelSet("Level_" + std::to_string(level)), row, false);
+      slotPassByDefinition(set, row);
+      for (int i = 0; i < tiles; ++i) {
+        SCOPED_TRACE("level " + std::to_string(level) + " with " + std::to_string(tiles) + " tiles, round " +
+                     std::to_string(round) + ", tile " + std::to_string(i));
+        EXPECT_EQ(looks(fast.tile(level, i)), looks(slow.tile(level, i)));
+        EXPECT_EQ(fast.tile(level, i).tag(), slow.tile(level, i).tag());
+        EXPECT_EQ(colliderSize(fast.tile(level, i)), colliderSize(slow.tile(level, i)));
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
+#include <string>
 
+#include "content/board_check.h"
 #include "content/game.h"
 #include "engine/world.h"
 
@@ -41,6 +44,31 @@ TEST(Startup, RefusesABrokenBoardNamingFileLineAndLevel) {
   }
   ::unsetenv("TESSARIN_DATA");
   fs::remove_all(data);
+}
+
+// The fairness search belongs to the tests and the board tool: a board with a second solution
+// (level 2 as 1 + 2 = 3 with both numbers on slots) still starts, and the full proof rejects it.
+TEST(Startup, StartsWithoutProvingFairnessWhichTheFullProofStillDoes) {
+  const fs::path data = fs::temp_directory_path() / ("tessarin-fairness-" + std::to_string(::getpid()));
+  fs::create_directories(data);
+  fs::copy(TESS_SOURCE_DIR "/data", data, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  std::ifstream in(TESS_SOURCE_DIR "/data/boards/beginner.txt");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string fair = ".  .  .  [2]0  +    1  =    [3]1  .  .  .";
+  const std::size_t at = text.find(fair);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, fair.size(), ".  .  .  [1]0  +    [2]1  =    3  .  .  .");
+  std::ofstream(data / "boards" / "beginner.txt") << text;
+
+  ::setenv("TESSARIN_DATA", data.c_str(), 1);
+  engine::World world;
+  EXPECT_NO_THROW(content::registerGameScenes(world));
+  ::unsetenv("TESSARIN_DATA");
+  const content::CheckedPack full = content::loadCheckedPack((data / "boards" / "beginner.txt").string());
+  fs::remove_all(data);
+  ASSERT_EQ(full.errors.size(), 1u);
+  EXPECT_NE(full.errors[0].find("level 2: the puzzle has a second solution"), std::string::npos)
+      << full.errors[0];
 }
 
 TEST(Startup, ABadSettingsFileIsReportedOnceInOneLine) {

@@ -48,5 +48,16 @@ TEST_P(SteadyFrame, CarryingATileAllocatesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Beginner, SteadyFrame, ::testing::Values(2, 12, 30));
 
+TEST(SteadyMenuFrame, MenusAndLevelSelectsAllocateNothing) {
+  for (const char* scene : {"MainMenu", "LevelPacks", "BeginnerPack", "EasyPack", "NormalPack"}) {
+    engine::World world;
+    content::registerGameScenes(world);
+    world.loadScene(scene);
+    // Long enough for the title animation to have gone round, and then round again.
+    for (int i = 0; i < 600; ++i) world.step(kDt);
+    EXPECT_EQ(allocationsIn(600, [&](int) { world.step(kDt); }), 0u) << scene;
+  }
+}
+
 }  // namespace
 }  // namespace tess

@@ -33,28 +33,36 @@ bool beginnerComplete(const LevelObjectSet& set, const LevelRow& row) {
 void beginnerSlotPass(LevelObjectSet& set, const LevelRow& row, bool isPress) {
   if (isPress) return;  // every step of the pass waits for the pointer to be up
   const std::size_t m = set.MovebleObject.size();
+  if (m == 0) return;
+  // The pass reads as a walk over every tile and slot that judges the groups at each step.
+  // Nothing it writes (looks, tags, collider sizes) moves a tile, so every step sees the same
+  // places, and the end state is what the last write to each tile leaves: the slot look of the
+  // last slot it lies on, unless its group marks it right, which the walk does after every slot
+  // look. That end state is written here directly, with each group judged once.
   for (std::size_t i = 0; i < m; ++i) {
+    Entity* tile = set.MovebleObject[i];
+    if (!tile) continue;
+    const Vec3 place = tile->position();
+    std::size_t last = m;  // none
     for (std::size_t j = 0; j < m; ++j) {
-      Entity* tile = set.MovebleObject[i];
-      const bool here = play::tileOnSlot(set, i, j);
-      if (here) play::setColliderSize(*tile, play::kPlacedSize);
+      const Entity* slot = at(set.BlankObject, j);
+      if (slot && positionsEqual(place, slot->position())) last = j;
+    }
+    if (last == m) continue;
+    play::setColliderSize(*tile, play::kPlacedSize);
+    markPlaced(*tile, i == last);
+  }
 
-      // A group member on another member's slot is right; this runs after every slot look, so
-      // such a member always ends the pass in RightLook.
-      for (const auto& group : row.groups) {
-        for (int a : group) {
-          Entity* member = at(set.MovebleObject, static_cast<std::size_t>(a));
-          if (!member) continue;
-          for (int b : group) {
-            if (b == a || !play::tileOnSlot(set, static_cast<std::size_t>(a), static_cast<std::size_t>(b)))
-              continue;
-            markPlaced(*member, true);
-            break;
-          }
-        }
+  // A group member on another member's slot is right.
+  for (const auto& group : row.groups) {
+    for (int a : group) {
+      Entity* member = at(set.MovebleObject, static_cast<std::size_t>(a));
+      if (!member) continue;
+      for (int b : group) {
+        if (b == a || !play::tileOnSlot(set, static_cast<std::size_t>(a), static_cast<std::size_t>(b))) continue;
+        markPlaced(*member, true);
+        break;
       }
-
-      if (here) markPlaced(*tile, i == j);
     }
   }
 }

@@ -51,10 +51,18 @@ Vec3 gameplayWorldToScreen(const Vec3& world, int screenWidth, int screenHeight,
 
 // ---- checking ----
 
+// How much of the proof runs. The fairness search grows about threefold with every tile, so the
+// game does not run it at each start: boards are proven in full by the tests and by
+// `tessarin-levels check`, and a start checks only what the game needs to build and play them
+// (counts and groups, geometry, equations true with every tile home).
+enum class Proof { Full, Structure };
+
+inline constexpr std::uint64_t kSearchLimit = 50'000'000;  // fairness search steps before giving up
+
 // Every reason the board fails its row; empty when it passes. `searchLimit` bounds the
 // fairness search (steps), so that no input can hang the checker.
 std::vector<std::string> checkBoard(const Board& board, const rules::LevelRow& row,
-                                    std::uint64_t searchLimit = 50'000'000);
+                                    std::uint64_t searchLimit = kSearchLimit, Proof proof = Proof::Full);
 
 // How long the proof of one board took (wall clock), so designers see what a board costs.
 struct BoardProof {
@@ -67,7 +75,7 @@ struct BoardProof {
 // given, each board's proof time is appended to it.
 std::vector<std::string> checkPack(const std::vector<Board>& boards, const std::vector<rules::LevelRow>& rows,
                                    const std::string& sourceName, bool everyRow = true,
-                                   std::vector<BoardProof>* proofs = nullptr);
+                                   std::vector<BoardProof>* proofs = nullptr, Proof proof = Proof::Full);
 
 struct CheckedPack {
   std::string pack;
@@ -80,7 +88,7 @@ struct CheckedPack {
 };
 
 // Loads a pack file and proves every board of it against the rows of the pack it names (in the
-// pack registry). The game refuses to start unless this passes.
-CheckedPack loadCheckedPack(const std::string& path);
+// pack registry). The game refuses to start unless this passes at Proof::Structure.
+CheckedPack loadCheckedPack(const std::string& path, Proof proof = Proof::Full);
 
 }  // namespace tess::boards

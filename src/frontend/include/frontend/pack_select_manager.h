@@ -42,6 +42,7 @@ class PackSelectManager : public Component {
   void click();
 
   const packs::PackInfo* pack_;
+  std::vector<std::string> unlockKeys_;  // entry i is level i+1's
 };
 
 class BeginnerPackManager : public ComponentOf<BeginnerPackManager, PackSelectManager> {

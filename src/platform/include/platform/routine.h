@@ -12,6 +12,7 @@
 // engine time has reached the wait's end, and drops it unrun when its owner is destroyed or its
 // scene is unloaded.
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <utility>
 
@@ -35,6 +36,10 @@ class Routine {
       pendingWait = wait.seconds;
       return {};
     }
+    // Routines that re-arm each other (a title animation's loop) would allocate a frame each
+    // time; frames are kept for reuse instead, so a steady frame allocates nothing.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
   };
   using Handle = std::coroutine_handle<promise_type>;
 
