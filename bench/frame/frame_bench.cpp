@@ -19,7 +19,7 @@
 
 #include "content/game.h"
 #include "content/gameplay_scene.h"
-#include "content/geometry.h"
+#include "boards/geometry.h"
 #include "engine/world.h"
 #include "support/alloc_counter.h"
 
@@ -93,12 +93,12 @@ BENCHMARK(BM_Level12Held);
 
 // Level 12's rule over 18 movable tiles: two rows of nine slots, two tray rows.
 void BM_Synthetic18Idle(benchmark::State& state) {
-  tess::content::Board board;
+  tess::boards::Board board;
   board.level = 12;
   board.setName = "Level_12";
   for (int i = 0; i < 18; ++i) {
-    board.slots.push_back({std::to_string(i), tess::content::gridToWorld(1 + i % 9, i / 9)});
-    board.trays.push_back(tess::content::gridToWorld(1 + i % 9, 4 + i / 9));
+    board.slots.push_back({std::to_string(i), tess::boards::gridToWorld(1 + i % 9, i / 9)});
+    board.trays.push_back(tess::boards::gridToWorld(1 + i % 9, 4 + i / 9));
     board.startTray.push_back((i * 7) % 18);
   }
   World world;

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "content/board_check.h"
+#include "boards/board_check.h"
 #include "content/game.h"
 #include "engine/world.h"
 
@@ -64,7 +64,7 @@ TEST(Startup, StartsWithoutProvingFairnessWhichTheFullProofStillDoes) {
   engine::World world;
   EXPECT_NO_THROW(content::registerGameScenes(world));
   ::unsetenv("TESSARIN_DATA");
-  const content::CheckedPack full = content::loadCheckedPack((data / "boards" / "beginner.txt").string());
+  const boards::CheckedPack full = boards::loadCheckedPack((data / "boards" / "beginner.txt").string());
   fs::remove_all(data);
   ASSERT_EQ(full.errors.size(), 1u);
   EXPECT_NE(full.errors[0].find("level 2: the puzzle has a second solution"), std::string::npos)
