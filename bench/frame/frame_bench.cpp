@@ -17,9 +17,9 @@
 #define TESS_TOGGLE_COUNTING()
 #endif
 
+#include "boards/geometry.h"
 #include "content/game.h"
 #include "content/gameplay_scene.h"
-#include "boards/geometry.h"
 #include "engine/world.h"
 #include "support/alloc_counter.h"
 

@@ -724,7 +724,8 @@ CheckedPack loadCheckedPack(const std::string& path, Proof proof) {
       if (const rules::LevelRow* r = pack->row(b.level))
         for (std::string& e : timedCheck(b, *r, &result.proofs, proof)) result.errors.push_back(std::move(e));
   } else {
-    for (std::string& e : checkPack(file.boards, pack->rows, path, !pack->boardsInProgress, &result.proofs, proof))
+    for (std::string& e :
+         checkPack(file.boards, pack->rows, path, !pack->boardsInProgress, &result.proofs, proof))
       result.errors.push_back(std::move(e));
   }
   if (result.ok()) result.boards = std::move(file.boards);

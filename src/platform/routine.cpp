@@ -38,7 +38,8 @@ void* Routine::promise_type::operator new(std::size_t size) {
     pool.free[c] = f->next;
     return f;
   }
-  return ::operator new(c * kStep);
+  const std::size_t bytes = c * kStep;  // the whole class, so any frame of it can reuse this one
+  return ::operator new(bytes);
 }
 
 void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {

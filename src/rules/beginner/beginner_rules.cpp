@@ -59,7 +59,8 @@ void beginnerSlotPass(LevelObjectSet& set, const LevelRow& row, bool isPress) {
       Entity* member = at(set.MovebleObject, static_cast<std::size_t>(a));
       if (!member) continue;
       for (int b : group) {
-        if (b == a || !play::tileOnSlot(set, static_cast<std::size_t>(a), static_cast<std::size_t>(b))) continue;
+        if (b == a || !play::tileOnSlot(set, static_cast<std::size_t>(a), static_cast<std::size_t>(b)))
+          continue;
         markPlaced(*member, true);
         break;
       }
