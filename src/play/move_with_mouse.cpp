@@ -11,8 +11,9 @@ void MoveWithMouse::onCreate() {
   ELM = engine().findComponent<EasyLevelManager>();
   NLM = engine().findComponent<NormalLevelManager>();
   ActiveScene = engine().activeSceneName();
-  // Whole pixels, product first: 1999 px gives 299, not 299.85.
-  ScrnHeight = static_cast<std::int32_t>(engine().screenHeight() * 15 / 100);
+  // Whole pixels, product first: 1999 px gives 299, not 299.85. In 64 bits, so no screen height
+  // overflows the product.
+  ScrnHeight = static_cast<std::int32_t>(std::int64_t{engine().screenHeight()} * 15 / 100);
 }
 
 bool MoveWithMouse::playing() const {

@@ -23,6 +23,8 @@ constexpr int kSteerPasses = 4;
 constexpr float kSteerTolerance = 1e-3f;  // world units; far inside any snap target
 constexpr int kSettleFrames = 180;        // about 3 s
 constexpr double kTolerance = 1e-4;
+constexpr int kMaxScreen = 16384;  // the largest window the desktop opens
+constexpr int kMaxJsonDepth = 64;  // a dump nests a few levels; printing a deeper VALUE recurses
 
 struct StopRun {};
 
@@ -84,10 +86,17 @@ double parseNumber(const std::string& text, const char* what) {
 }
 
 json parseJson(const std::string& text) {
+  const json::parser_callback_t depthLimit = [](int depth, json::parse_event_t, json&) {
+    if (depth > kMaxJsonDepth)
+      throw ScriptError("VALUE nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+    return true;
+  };
   try {
-    return json::parse(text);
+    return json::parse(text, depthLimit);
   } catch (const json::parse_error&) {
     throw ScriptError("'" + text + "' is not a JSON value (strings need double quotes)");
+  } catch (const json::out_of_range&) {
+    throw ScriptError("'" + text + "' holds a number out of range");
   }
 }
 
@@ -334,7 +343,9 @@ struct Interpreter::Impl {
     if (command == "screen") {
       arity(command, args, 2, 2, "W H");
       const int w = parseInt(args[0], "width"), h = parseInt(args[1], "height");
-      if (w <= 0 || h <= 0) throw ScriptError("screen size must be positive");
+      if (w <= 0 || h <= 0 || w > kMaxScreen || h > kMaxScreen)
+        throw ScriptError("screen size must be positive, at most " + std::to_string(kMaxScreen) +
+                          " each way");
       return [this, w, h] {
         if (stepped) throw ScriptError("screen must come before the first frame");
         if (hooks.setScreen)
@@ -439,10 +450,10 @@ struct Interpreter::Impl {
     throw ScriptError("unknown command '" + command + "'");
   }
 
-  int run(std::istream& in, const std::string& name) {
+  // Parses the whole script into `steps`; kExitOk, or kExitError with the message written.
+  int parseAll(std::istream& in, const std::string& name, std::vector<Step>& steps) {
     source = name;
     failures = 0;
-    std::vector<Step> steps;
     std::string text;
     for (line = 1; std::getline(in, text); ++line) {
       const std::string body = trim(stripComment(text));
@@ -451,7 +462,7 @@ struct Interpreter::Impl {
       const std::string command = firstWord(body, rest);
       try {
         steps.push_back({line, parse(command, rest)});
-      } catch (const ScriptError& e) {
+      } catch (const std::exception& e) {  // ScriptError, and anything a line could still set off
         err << where() << "error: " << e.what() << "\n";
         return kExitError;
       }
@@ -460,11 +471,17 @@ struct Interpreter::Impl {
       err << source << ": error: cannot read the script\n";
       return kExitError;
     }
+    return kExitOk;
+  }
+
+  int run(std::istream& in, const std::string& name) {
+    std::vector<Step> steps;
+    if (const int parsed = parseAll(in, name, steps); parsed != kExitOk) return parsed;
     for (const Step& step : steps) {
       line = step.line;
       try {
         step.action();
-      } catch (const ScriptError& e) {
+      } catch (const std::exception& e) {  // ScriptError, and anything a line could still set off
         err << where() << "error: " << e.what() << "\n";
         return kExitError;
       } catch (const StopRun&) {
@@ -487,6 +504,11 @@ Interpreter::~Interpreter() = default;
 
 int Interpreter::run(std::istream& script, const std::string& sourceName) {
   return impl_->run(script, sourceName);
+}
+
+int Interpreter::check(std::istream& script, const std::string& sourceName) {
+  std::vector<Impl::Step> steps;
+  return impl_->parseAll(script, sourceName, steps);
 }
 
 void Interpreter::requestStop() {

@@ -75,6 +75,11 @@ TEST(TileDrag, ScrnHeightIsTakenAtCreation) {
   EXPECT_EQ(w.tile(2, 0).get<MoveWithMouse>()->scrnHeight(), 108);
 }
 
+TEST(TileDrag, ScrnHeightOfAHugeScreenDoesNotOverflow) {
+  GameplayWorld w(Pack::Beginner, {fixtureBoard(2, 2)}, 2, 1280, 200000000);
+  EXPECT_EQ(w.tile(2, 0).get<MoveWithMouse>()->scrnHeight(), 30000000);
+}
+
 TEST(TileDrag, PressAndReleaseWithoutDragOnlyLiftsTheTile) {
   GameplayWorld w(Pack::Beginner, {fixtureBoard(2, 2)}, 2);
   Entity& tile = w.tile(2, 1);

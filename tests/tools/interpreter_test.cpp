@@ -223,9 +223,10 @@ TEST(ScriptExpect, NumbersCompareWithinTolerance) {
 
 TEST(ScriptErrors, ParseErrorsStopBeforeAnythingRuns) {
   struct Case {
-    const char* line;
+    std::string line;
     const char* message;
   };
+  const std::string deep = std::string(50000, '[') + std::string(50000, ']');
   const Case cases[] = {
       {"jump 3", "unknown command 'jump'"},
       {"frames x", "frame count must be an integer"},
@@ -238,17 +239,36 @@ TEST(ScriptErrors, ParseErrorsStopBeforeAnythingRuns) {
       {"expect scene", "usage: expect PATH VALUE"},
       {"expect-near a..b 1 2", "empty step"},
       {"prefs disk", "usage: prefs memory | prefs file PATH"},
+      // Once an uncaught exception, a stack overflow when printed, an overflowing drag.
+      {"expect scene 1e999", "'1e999' holds a number out of range"},
+      {"expect-near time [1, -1e999] 0.1", "out of range"},
+      {"expect scene " + deep, "VALUE nests deeper than 64 levels"},
+      {"screen 1280 200000000", "at most 16384 each way"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
+    SCOPED_TRACE(c.line.substr(0, 40));
     RunnerWorld r;
-    const Outcome run = r.run(std::string("# header\n\nload FixtureBoard\ndump\n") + c.line + "\ndump\n");
+    const Outcome run = r.run("# header\n\nload FixtureBoard\ndump\n" + c.line + "\ndump\n");
     EXPECT_EQ(run.code, kExitError);
     EXPECT_NE(run.err.find("test.tess:5: error: "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");  // not even the lines before it ran
     EXPECT_EQ(r.world.frame(), 0u);
   }
+}
+
+TEST(ScriptCheck, ParsesLikeARunAndRunsNothing) {
+  RunnerWorld r;
+  std::ostringstream out, err;
+  Interpreter interpreter(r.world, out, err);
+  std::istringstream good("set-int A 1\nload FixtureBoard\ndump\n");
+  EXPECT_EQ(interpreter.check(good, "c.tess"), kExitOk);
+  EXPECT_EQ(r.world.frame(), 0u);
+  EXPECT_FALSE(r.world.prefs().hasInt("A"));
+  std::istringstream bad("frames 1\nexpect scene 1e999\n");
+  EXPECT_EQ(interpreter.check(bad, "c.tess"), kExitError);
+  EXPECT_NE(err.str().find("c.tess:2: error: "), std::string::npos) << err.str();
+  EXPECT_EQ(out.str(), "");
 }
 
 TEST(ScriptErrors, RuntimeErrorsStopAtTheirLine) {

@@ -19,7 +19,7 @@ constexpr Vec3 kTargetBox{0.3f, 0.2f, 0.3f};
 // without the game's scene gate.
 class FixtureDrag : public ComponentOf<FixtureDrag> {
  public:
-  void onCreate() override { ride_ = engine().screenHeight() * 15 / 100; }
+  void onCreate() override { ride_ = static_cast<int>(std::int64_t{engine().screenHeight()} * 15 / 100); }
   void onPointerPress() override {
     held_ = true;
     const Vec2 m = engine().pointer().position;

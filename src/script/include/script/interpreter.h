@@ -44,6 +44,8 @@ class Interpreter {
 
   // Runs the script; `sourceName` prefixes every message ("play.tess:12: ...").
   int run(std::istream& script, const std::string& sourceName);
+  // Parses the script as run() would and runs nothing: kExitOk or kExitError with its message.
+  int check(std::istream& script, const std::string& sourceName);
 
   // Ends the run after the current frame (from a hook: the window was closed).
   void requestStop();
