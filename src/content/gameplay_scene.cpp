@@ -11,6 +11,7 @@
 #include "content/rule_families.h"
 #include "content/sound_template.h"
 #include "content/tiles.h"
+#include "content/ui_layout.h"
 #include "play/move_with_mouse.h"
 #include "play/tile.h"
 #include "play/tile_contacts.h"
@@ -46,11 +47,11 @@ std::function<void()> handler(Engine& engine, EntityId controller, void (play::L
   };
 }
 
-Entity& makeButton(Engine& engine, Entity* parent, const std::string& name, const UiRect& rect,
-                   std::function<void()> onClick) {
+Entity& makeButton(Engine& engine, Entity* parent, const std::string& name, const std::string& label,
+                   const UiRect& rect, std::function<void()> onClick) {
   Entity& entity = engine.createEntity(name, parent);
   auto& button = entity.add<Button>();
-  button.label = name;
+  button.label = label;
   button.rect = rect;
   button.onClick = std::move(onClick);
   return entity;
@@ -213,16 +214,19 @@ play::LevelController& buildGameplayScene(Engine& engine, packs::Pack pack,
   controller.LevelNoText = &label;
 
   const EntityId id = managerEntity.id();
-  const Vec2 buttonSize(150.0f, 60.0f);
-  makeButton(engine, nullptr, "BACK", {{0.0f, 1.0f}, {95.0f, -42.0f}, buttonSize},
+  // Back and Retry on the left, Next alone on the right, where it cannot be taken for Retry.
+  makeButton(engine, nullptr, "BACK", kBackLabel, kBackButtonRect,
              handler(engine, id, &play::LevelController::BACK));
   Entity& nextButton = engine.createEntity("NextButton");
-  makeButton(engine, &nextButton, "NEXT", {{1.0f, 1.0f}, {-265.0f, -42.0f}, buttonSize},
-             handler(engine, id, &play::LevelController::NEXT));
+  Entity& next = makeButton(engine, &nextButton, "NEXT", "Next \xe2\x86\x92", kForwardButtonRect,
+                            handler(engine, id, &play::LevelController::NEXT));
+  next.get<Button>()->colour = kForwardColour;
+  next.get<Button>()->labelColour = kForwardInk;
   nextButton.setActive(false);
   controller.NextButton = &nextButton;
-  makeButton(engine, nullptr, "RETRY", {{1.0f, 1.0f}, {-95.0f, -42.0f}, buttonSize},
-             handler(engine, id, &play::LevelController::RETRY));
+  UiRect retry = kBackButtonRect;
+  retry.offset.x += 170.0f;
+  makeButton(engine, nullptr, "RETRY", "Retry", retry, handler(engine, id, &play::LevelController::RETRY));
   return controller;
 }
 

@@ -5,6 +5,7 @@
 
 #include "content/sound_template.h"
 #include "content/tiles.h"
+#include "content/ui_layout.h"
 #include "frontend/anim_manager.h"
 #include "frontend/background_sound.h"
 #include "frontend/level_packs_manager.h"
@@ -17,10 +18,10 @@ namespace {
 
 // ---- UI layout, in reference pixels of a 720-pixel-high screen ----
 constexpr Vec2 kCentre{0.5f, 0.5f};
-constexpr Vec2 kBottomLeft{0.0f, 0.0f};
 constexpr Vec2 kTop{0.5f, 1.0f};
-const UiRect kBackRect{kBottomLeft, {120.0f, 60.0f}, {180.0f, 64.0f}};
 const UiRect kTitleRect{kTop, {0.0f, -70.0f}, {640.0f, 72.0f}};
+// The settings screen: the backdrop's colour, so it reads as a screen rather than a box.
+constexpr Vec4 kPanelColour{0.12f, 0.13f, 0.17f, 1.0f};
 
 // The title animation's camera looks down on the table from the player's side, like the
 // gameplay camera, so the faces read the same way; the title row sits in the top quarter.
@@ -147,16 +148,16 @@ void buildMainMenu(Engine& engine, const Settings& settings) {
   makeButton<MainMenuManager>(engine, nullptr, id, "MORE_GAMES", "More games",
                               {kCentre, {240.0f, -270.0f}, {210.0f, 60.0f}});
 
-  // Last in scene order, so the shown panel lies over the play and settings buttons. It sits
-  // between the title row and the bottom row of buttons, and is opaque so the play button
-  // beneath does not show through under the sliders.
+  // Last in scene order, so the shown panel lies over everything else. It is a screen of its own,
+  // opaque and as large as the window, so neither the buttons nor the title tiles flying
+  // behind it show past its edges; its heading and Back sit where every screen has them.
   Entity& panelEntity = engine.createEntity("SettingsPanel");
   auto& panel = panelEntity.add<Panel>();
-  panel.rect = {kCentre, {0.0f, -45.0f}, {640.0f, 360.0f}};
-  panel.colour.a = 1.0f;
+  panel.rect.fillScreen = true;
+  panel.colour = kPanelColour;
   panelEntity.setActive(false);
   menu.SettingsPanel = &panelEntity;
-  makeLabel(engine, &panelEntity, "Heading", "Settings", {kCentre, {0.0f, 95.0f}, {400.0f, 60.0f}}, 44.0f);
+  makeLabel(engine, &panelEntity, "Heading", "Settings", kTitleRect, 48.0f);
   const struct {
     const char* name;
     const char* label;
@@ -176,8 +177,7 @@ void buildMainMenu(Engine& engine, const Settings& settings) {
     slider.value = s.value;
     menu.*(s.field) = &slider;
   }
-  makeButton<MainMenuManager>(engine, &panelEntity, id, "BACK", "Back",
-                              {kCentre, {0.0f, -170.0f}, {220.0f, 64.0f}});
+  makeButton<MainMenuManager>(engine, &panelEntity, id, "BACK", kBackLabel, kBackButtonRect);
 }
 
 // ---- LevelPacks ----
@@ -208,7 +208,7 @@ void buildLevelPacks(Engine& engine, const Settings& settings) {
                                 {kCentre, {-150.0f, -200.0f}, {260.0f, 60.0f}});
   makeButton<LevelPacksManager>(engine, nullptr, id, "Tandravel", "Tandravel",
                                 {kCentre, {150.0f, -200.0f}, {260.0f, 60.0f}});
-  makeButton<LevelPacksManager>(engine, nullptr, id, "BACK", "Back", kBackRect);
+  makeButton<LevelPacksManager>(engine, nullptr, id, "BACK", kBackLabel, kBackButtonRect);
 }
 
 // ---- level-select menus ----
@@ -240,7 +240,7 @@ void buildPackSelect(Engine& engine, packs::Pack pack, int columns) {
     menu.LevelsButton.push_back(
         &makeButton<Manager>(engine, &grid, id, "LEVEL_" + number, number, {kCentre, offset, kButtonSize}));
   }
-  makeButton<Manager>(engine, nullptr, id, "BACK", "Back", kBackRect);
+  makeButton<Manager>(engine, nullptr, id, "BACK", kBackLabel, kBackButtonRect);
 }
 
 }  // namespace

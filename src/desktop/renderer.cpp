@@ -431,7 +431,7 @@ void Renderer::buildParticles(const SceneFrame& frame, double time) {
   }
 }
 
-void Renderer::buildUi(const SceneFrame& frame, const PointerView& pointer) {
+void Renderer::buildUi(const SceneFrame& frame, const PointerView& pointer, int width, int height) {
   auto& out = ui_.data;
   out.clear();
   auto text = [&](const std::string& s, Vec2 centre, float px, float maxWidth, bool bold,
@@ -475,18 +475,24 @@ void Renderer::buildUi(const SceneFrame& frame, const PointerView& pointer) {
     const Vec2 half = (item.rect.max - item.rect.min) * 0.5f;
     const float s = item.scale;
     switch (item.kind) {
-      case UiItem::Kind::Panel:
-        uiBox(out, centre + Vec2(0.0f, -4.0f * s), half, 16.0f * s,
-              Vec4(0.0f, 0.0f, 0.0f, 0.35f * item.colour.a), 2.0f);
-        uiBox(out, centre, half, 16.0f * s, item.colour);
+      case UiItem::Kind::Panel: {
+        // A panel that fills the screen is a screen of its own: square corners, no shadow.
+        const bool screen = item.rect.min.x <= 0.0f && item.rect.min.y <= 0.0f &&
+                            item.rect.max.x >= static_cast<float>(width) &&
+                            item.rect.max.y >= static_cast<float>(height);
+        if (!screen)
+          uiBox(out, centre + Vec2(0.0f, -4.0f * s), half, 16.0f * s,
+                Vec4(0.0f, 0.0f, 0.0f, 0.35f * item.colour.a), 2.0f);
+        uiBox(out, centre, half, screen ? 0.0f : 16.0f * s, item.colour);
         break;
+      }
       case UiItem::Kind::Label:
         text(item.text, centre, item.fontSize * s, half.x * 2.0f, item.fontSize >= 44.0f, item.colour);
         break;
       case UiItem::Kind::Button: {
         const bool over = item.rect.contains(pointer.position);
         Vec4 fill = item.colour;
-        Vec4 ink(1.0f, 1.0f, 1.0f, 1.0f);
+        Vec4 ink = item.ink;
         if (!item.interactable) {
           // Greyed and faded, so a locked button reads as locked without relying on hue.
           fill = Vec4(glm::mix(Vec3(fill), Vec3(0.42f, 0.44f, 0.48f), 0.7f), fill.a * 0.6f);
@@ -531,7 +537,7 @@ void Renderer::render(const SceneFrame& frame, int width, int height, double tim
   buildSolids(frame);
   buildFaces(frame);
   buildParticles(frame, time);
-  buildUi(frame, pointer);
+  buildUi(frame, pointer, width, height);
 
   if (atlas_.dirty()) {
     gl::BindTexture(GL_TEXTURE_2D, atlasTexture_);

@@ -116,6 +116,7 @@ void visit(SceneFrame& frame, const Entity& e, int width, int height) {
         item.colour = b->colour;
         item.text = b->label;
         item.interactable = b->interactable;
+        item.ink = b->labelColour;
       } else if (const auto* s = dynamic_cast<const Slider*>(ui)) {
         item.kind = UiItem::Kind::Slider;
         const float range = s->maxValue - s->minValue;

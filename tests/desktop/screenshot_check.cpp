@@ -10,6 +10,7 @@
 #include <stb/stb_image.h>
 #pragma GCC diagnostic pop
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -116,13 +117,75 @@ int checkLevelSelect(const Image& img, tess::engine::World& world, const nlohman
 
 // Every shown button lies inside the picture and is drawn there: its face near the left edge
 // stands apart from the backdrop.
+// A shown panel hides what lies beneath it: where none of its own elements are, the picture shows
+// the panel's colour and nothing else (no title tile, no button showing through).
+int checkPanels(const Image& img, const tess::engine::World& world) {
+  int failures = 0;
+  std::function<void(const tess::Entity&)> visit = [&](const tess::Entity& e) {
+    if (!e.activeSelf()) return;
+    if (const auto* panel = e.get<tess::Panel>()) {
+      std::vector<tess::ScreenRect> own;
+      std::function<void(const tess::Entity&)> collect = [&](const tess::Entity& c) {
+        if (!c.activeSelf()) return;
+        if (const auto* ui = c.get<tess::UiElement>(); ui && &c != &e) {
+          tess::ScreenRect r = ui->screenRect(img.width, img.height);
+          r.min -= tess::Vec2(12.0f);  // shadows and anti-aliased edges
+          r.max += tess::Vec2(12.0f);
+          own.push_back(r);
+        }
+        for (std::size_t i = 0; i < c.childCount(); ++i) collect(c.child(i));
+      };
+      collect(e);
+      const tess::ScreenRect r = panel->screenRect(img.width, img.height);
+      int shown = 0, samples = 0;
+      for (int i = 1; i < 40; ++i)
+        for (int j = 1; j < 40; ++j) {
+          const tess::Vec2 p =
+              r.min + (r.max - r.min) * tess::Vec2(static_cast<float>(i), static_cast<float>(j)) / 40.0f;
+          if (std::any_of(own.begin(), own.end(), [&](const tess::ScreenRect& o) { return o.contains(p); }))
+            continue;
+          const int x = static_cast<int>(p.x), y = img.height - 1 - static_cast<int>(p.y);
+          if (x < 0 || y < 0 || x >= img.width || y >= img.height) continue;
+          ++samples;
+          shown += glm::length(img.at(x, y) - Vec3(panel->colour)) > 0.04f;
+        }
+      std::cout << "panel " << e.name() << ": " << shown << " of " << samples << " samples show through\n";
+      if (samples == 0 || shown > 0) {
+        std::cerr << "FAILED: what lies beneath panel " << e.name() << " shows through it\n";
+        ++failures;
+      }
+    }
+    for (std::size_t i = 0; i < e.childCount(); ++i) visit(e.child(i));
+  };
+  for (const auto& root : world.roots()) visit(*root);
+  return failures;
+}
+
 int checkButtons(const Image& img, const tess::engine::World& world) {
   const tess::Camera* camera = world.mainCamera();
   const Vec3 backdrop = camera ? Vec3(camera->clearColour) : Vec3(0.12f, 0.13f, 0.17f);
+  // Buttons that a shown panel covers are hidden on purpose; panels come last in scene order.
+  std::vector<std::pair<const tess::Entity*, tess::ScreenRect>> panels;
+  std::function<void(const tess::Entity&)> findPanels = [&](const tess::Entity& e) {
+    if (!e.activeSelf()) return;
+    if (const auto* panel = e.get<tess::Panel>())
+      panels.emplace_back(&e, panel->screenRect(img.width, img.height));
+    for (std::size_t i = 0; i < e.childCount(); ++i) findPanels(e.child(i));
+  };
+  for (const auto& root : world.roots()) findPanels(*root);
+  const auto covered = [&](const tess::Entity& e, const tess::ScreenRect& r) {
+    for (const auto& [panel, p] : panels) {
+      const tess::Entity* up = &e;
+      while (up && up != panel) up = up->parent();
+      if (!up && p.contains(r.min) && p.contains(r.max)) return true;
+    }
+    return false;
+  };
   int failures = 0, seen = 0;
   std::function<void(const tess::Entity&)> visit = [&](const tess::Entity& e) {
     if (!e.activeSelf()) return;
-    if (const auto* button = e.get<tess::Button>()) {
+    if (const auto* button = e.get<tess::Button>();
+        button && !covered(e, button->screenRect(img.width, img.height))) {
       ++seen;
       const tess::ScreenRect r = button->screenRect(img.width, img.height);
       const bool inside = r.min.x >= 0.0f && r.min.y >= 0.0f && r.max.x <= static_cast<float>(img.width) &&
@@ -192,7 +255,7 @@ int main(int argc, char** argv) {
     std::cerr << "FAILED: the script printed no dump\n";
     return 1;
   }
-  if (checkButtons(img, world) != 0) return 1;
+  if (checkButtons(img, world) != 0 || checkPanels(img, world) != 0) return 1;
   if (!dump.contains("level") && dump["ui"].contains("LEVEL_1")) return checkLevelSelect(img, world, dump);
   if (!dump.contains("level")) {
     std::cout << "screenshot shows " << dump["scene"].get<std::string>() << "\n";

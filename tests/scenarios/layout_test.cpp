@@ -7,6 +7,7 @@
 
 #include "boards/geometry.h"
 #include "content/game.h"
+#include "content/ui_layout.h"
 #include "engine/world.h"
 #include "play/level_controller.h"
 
@@ -102,6 +103,47 @@ TEST_P(Layout, EveryBeginnerBoardFitsTheWindow) {
       expectTileInside(set->DummyObject[i]->position(), where + ", tray cell " + std::to_string(i));
     for (std::size_t i = 0; i < set->BlankObject.size(); ++i)
       expectTileInside(set->BlankObject[i]->position(), where + ", slot " + std::to_string(i));
+  }
+}
+
+TEST_P(Layout, BackReadsAlikeAndSitsAlikeOnEveryScreen) {
+  const ScreenRect place = placeRect(content::kBackButtonRect, GetParam().width, GetParam().height);
+  const auto expectBack = [&](const std::string& path, const std::string& where) {
+    const Entity* e = world.findByPath(path);
+    ASSERT_TRUE(e && e->activeInHierarchy()) << where;
+    const auto* back = e->get<Button>();
+    ASSERT_NE(back, nullptr) << where;
+    EXPECT_EQ(back->label, "Back") << where;
+    const ScreenRect r = back->screenRect(GetParam().width, GetParam().height);
+    EXPECT_EQ(r.min, place.min) << where;
+    EXPECT_EQ(r.max, place.max) << where;
+  };
+  for (const char* scene : {"LevelPacks", "BeginnerPack", "EasyPack", "NormalPack"}) {
+    open(scene);
+    expectBack("BACK", scene);
+  }
+  open("MainMenu");
+  world.findByPath("SettingsPanel")->setActive(true);
+  expectBack("SettingsPanel/BACK", "the settings");
+  world.prefs().setInt("BeginnerLevelNo", 1);
+  open("Beginner");
+  expectBack("BACK", "Beginner");
+}
+
+TEST_P(Layout, NextStandsApartAsTheWayForward) {
+  world.prefs().setInt("BeginnerLevelNo", 1);
+  open("Beginner");
+  world.findByPath("NextButton")->setActive(true);
+  const int w = GetParam().width, h = GetParam().height;
+  const Button& next = *world.findByPath("NextButton/NEXT")->get<Button>();
+  const ScreenRect n = next.screenRect(w, h);
+  for (const char* other : {"BACK", "RETRY"}) {
+    const Button& b = *world.findByPath(other)->get<Button>();
+    const ScreenRect r = b.screenRect(w, h);
+    // Clear of it by more than two button widths of the reference layout, and another colour.
+    const float gap = std::max(n.min.x - r.max.x, r.min.x - n.max.x);
+    EXPECT_GT(gap, 300.0f * uiScale(w, h)) << other;
+    EXPECT_GT(glm::length(Vec3(next.colour) - Vec3(b.colour)), 0.4f) << other;
   }
 }
 

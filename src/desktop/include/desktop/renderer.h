@@ -39,7 +39,7 @@ class Renderer {
   void buildSolids(const SceneFrame& frame);
   void buildFaces(const SceneFrame& frame);
   void buildParticles(const SceneFrame& frame, double time);
-  void buildUi(const SceneFrame& frame, const PointerView& pointer);
+  void buildUi(const SceneFrame& frame, const PointerView& pointer, int width, int height);
   void upload(Batch& batch);
 
   GlyphAtlas& atlas_;

@@ -58,11 +58,12 @@ struct UiItem {
   enum class Kind { Panel, Label, Button, Slider } kind = Kind::Panel;
   EntityId id = 0;
   ScreenRect rect;
-  float scale = 1.0f;  // screen height / 720
+  float scale = 1.0f;  // uiScale of the screen
   Vec4 colour{1.0f};
   std::string text;
   float fontSize = 32.0f;  // labels, reference pixels
   bool interactable = true;
+  Vec4 ink{1.0f};         // buttons: the label's colour
   float fraction = 0.0f;  // sliders: value within its range, 0 to 1
 };
 

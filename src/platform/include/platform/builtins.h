@@ -101,6 +101,7 @@ struct UiRect {
   Vec2 anchor{0.5f, 0.5f};
   Vec2 offset{0.0f, 0.0f};
   Vec2 size{200.0f, 56.0f};
+  bool fillScreen = false;  // covers the whole screen, whatever its size (anchor, offset, size unused)
 };
 
 struct ScreenRect {
@@ -123,6 +124,8 @@ inline float uiScale(int screenWidth, int screenHeight) {
 }
 
 inline ScreenRect placeRect(const UiRect& rect, int screenWidth, int screenHeight) {
+  if (rect.fillScreen)
+    return {Vec2(0.0f), Vec2(static_cast<float>(screenWidth), static_cast<float>(screenHeight))};
   const float scale = uiScale(screenWidth, screenHeight);
   const Vec2 centre = rect.anchor * Vec2(static_cast<float>(screenWidth), static_cast<float>(screenHeight)) +
                       rect.offset * scale;
@@ -160,6 +163,7 @@ class Button : public ComponentOf<Button, UiElement> {
   bool interactable = true;
   std::function<void()> onClick;  // the bound handler
   Vec4 colour{0.25f, 0.55f, 0.85f, 1.0f};
+  Vec4 labelColour{1.0f, 1.0f, 1.0f, 1.0f};
   bool takesPointer() const override { return true; }
 };
 
