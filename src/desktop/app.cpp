@@ -87,27 +87,12 @@ class Window {
       height = desktop.h;
     }
     // Smooth edges where the driver offers them cheaply. A software rasteriser pays about three
-    // times the frame for 4x multisampling, so there the window is made again without it.
-    for (int samples : {4, 0}) {
-      SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
-      SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-      window_ =
-          SDL_CreateWindow("Tessarin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
-      if (window_) context_ = SDL_GL_CreateContext(window_);
-      if (context_) {
-        std::string missing;
-        if (!gl::load(SDL_GL_GetProcAddress, missing)) {
-          // The destructor does not run for a constructor that throws.
-          SDL_GL_DeleteContext(context_);
-          SDL_DestroyWindow(window_);
-          throw std::runtime_error("OpenGL function " + missing + " is missing");
-        }
-        if (samples == 0 || !softwareRenderer()) break;
-        SDL_GL_DeleteContext(context_);
-        context_ = nullptr;
-      }
-      if (window_) SDL_DestroyWindow(window_);
-      window_ = nullptr;
+    // times the frame for 4x multisampling, so the window is made first without it and made
+    // again with it only on a hardware driver, where a second context costs little; the other
+    // way round, a software start paid some 200 ms and 30 MB for a context it threw away.
+    if (open(width, height, flags, 0) && !softwareRenderer()) {
+      close();
+      if (!open(width, height, flags, 4)) open(width, height, flags, 0);
     }
     if (!context_)
       throw std::runtime_error(std::string("cannot open an OpenGL 3.3 window: ") + SDL_GetError());
@@ -118,10 +103,7 @@ class Window {
     if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
     vsync_ = SDL_GL_GetSwapInterval() != 0;
   }
-  ~Window() {
-    if (context_) SDL_GL_DeleteContext(context_);
-    if (window_) SDL_DestroyWindow(window_);
-  }
+  ~Window() { close(); }
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
@@ -144,6 +126,32 @@ class Window {
   }
 
  private:
+  // A window and its context with `samples`-fold multisampling; false (and nothing open) when
+  // either cannot be made.
+  bool open(int width, int height, Uint32 flags, int samples) {
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+    window_ =
+        SDL_CreateWindow("Tessarin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (window_) context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+      close();
+      return false;
+    }
+    std::string missing;
+    if (!gl::load(SDL_GL_GetProcAddress, missing)) {
+      close();  // the destructor does not run for a constructor that throws
+      throw std::runtime_error("OpenGL function " + missing + " is missing");
+    }
+    return true;
+  }
+  void close() {
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    context_ = nullptr;
+    window_ = nullptr;
+  }
+
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   bool vsync_ = false;
@@ -155,6 +163,7 @@ class Game {
     atlas_ = std::make_unique<GlyphAtlas>(fonts.regular, fonts.bold);
     renderer_ = std::make_unique<Renderer>(*atlas_);
     world_.setAudioSink(&audio_);
+    audio_.holdNewClipsForTheFirstFrame();
     world_.setPlatform(&platform_);
     // Scripts and benchmarks keep to memory unless told otherwise, so they never touch the
     // player's progress.
@@ -247,6 +256,7 @@ class Game {
     }
     draw();
     window_.swap();
+    audio_.framePresented();
   }
 
   void draw() {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <utility>
 #include <vector>
 
 #include "desktop/synth.h"
@@ -94,6 +95,14 @@ Mix_Chunk* MixerAudio::chunk(const std::string& name) {
 void MixerAudio::started(const Entity& entity, const AudioSource& source) {
   // A copy destroyed in its own creation call (a second music entity) never sounds.
   if (!open_ || entity.destroyPending()) return;
+  if (holding_ && !clips_.count(source.clip)) {
+    held_.push_back(entity.id());
+    return;
+  }
+  play(entity, source);
+}
+
+void MixerAudio::play(const Entity& entity, const AudioSource& source) {
   Mix_Chunk* c = chunk(source.clip);
   if (!c) return;
   stopped(entity.id());
@@ -111,6 +120,7 @@ void MixerAudio::started(const Entity& entity, const AudioSource& source) {
 }
 
 void MixerAudio::stopped(EntityId entity) {
+  std::erase(held_, entity);
   auto it = channels_.find(entity);
   if (it == channels_.end()) return;
   Mix_HaltChannel(it->second);
@@ -118,6 +128,14 @@ void MixerAudio::stopped(EntityId entity) {
 }
 
 void MixerAudio::update(const Engine& engine) {
+  if (!holding_ && !held_.empty()) {
+    // Still there and still live: a source destroyed or switched off meanwhile stays silent.
+    for (EntityId id : std::exchange(held_, {})) {
+      const Entity* e = engine.resolve(id);
+      const AudioSource* source = e ? e->get<AudioSource>() : nullptr;
+      if (source && !e->destroyPending() && e->activeInHierarchy()) play(*e, *source);
+    }
+  }
   for (auto it = channels_.begin(); it != channels_.end();) {
     const Entity* e = engine.resolve(it->first);
     const AudioSource* source = e ? e->get<AudioSource>() : nullptr;

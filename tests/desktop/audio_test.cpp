@@ -80,6 +80,28 @@ TEST_F(AudioTest, MusicLoopsOnItsOwnChannelAndFollowsItsVolume) {
   EXPECT_EQ(Mix_Volume(channel, -1), MIX_MAX_VOLUME);
 }
 
+// The first frame is not kept waiting for the music's synthesis: new clips wait for it to be
+// presented and start with the next update; one destroyed meanwhile never sounds.
+TEST_F(AudioTest, NewClipsWaitForTheFirstPresentedFrame) {
+  MixerAudio audio;
+  ASSERT_TRUE(audio.open());
+  audio.holdNewClipsForTheFirstFrame();
+  engine::World world;
+  playSoundScene(world, audio);
+  const EntityId music = world.findByPath("Music")->id();
+  Entity* click = world.findByPath("Click");
+  const EntityId clickId = click->id();
+  audio.update(world);
+  EXPECT_FALSE(audio.isPlaying(music));
+  world.destroy(click, 0.0f);
+  world.step(1.0f / 60.0f);
+  audio.framePresented();
+  audio.update(world);
+  EXPECT_TRUE(audio.isPlaying(music));
+  EXPECT_EQ(audio.channelOf(music), 0);
+  EXPECT_FALSE(audio.isPlaying(clickId));
+}
+
 TEST_F(AudioTest, DestroyedSourcesStop) {
   MixerAudio audio;
   engine::World world;

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/world.h"
 
@@ -26,7 +27,13 @@ class MixerAudio final : public engine::AudioSink {
   void started(const Entity& entity, const AudioSource& source) override;
   void stopped(EntityId entity) override;
   // Volumes follow their sources; sources whose entity is gone or whose sound ended are dropped.
+  // Sounds held back for the first frame start here, once it has been presented.
   void update(const Engine& engine);
+
+  // Until framePresented(), a sound whose clip is not made yet waits instead of being made at
+  // once: the music takes tens of milliseconds to synthesise, and the first frame should not.
+  void holdNewClipsForTheFirstFrame() { holding_ = true; }
+  void framePresented() { holding_ = false; }
 
   bool open() const { return open_; }
   const std::string& driver() const { return driver_; }
@@ -43,8 +50,12 @@ class MixerAudio final : public engine::AudioSink {
   bool open_ = false;
   std::string driver_;
   int frequency_ = 0;
+  void play(const Entity& entity, const AudioSource& source);
+
   std::map<std::string, std::unique_ptr<Clip>> clips_;
   std::map<EntityId, int> channels_;  // entity -> mixer channel
+  bool holding_ = false;
+  std::vector<EntityId> held_;  // started while holding, in order
 };
 
 }  // namespace tess::desktop
