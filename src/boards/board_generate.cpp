@@ -84,7 +84,9 @@ class Layout {
     const auto occupied = [this](int column, int row) { return owners_.count({column, row}) > 0; };
     for (const BoardRun& run : findRuns(columns_, rows_, occupied)) {
       if (run.cells.size() != 5) return false;
-      const auto [column, row] = run.cells.front();
+      // Plain names, not a structured binding: clang 14 cannot capture those in a lambda.
+      const int column = run.cells.front()[0];
+      const int row = run.cells.front()[1];
       const bool placed = std::any_of(placements_.begin(), placements_.end(), [&](const Placement& p) {
         return p.across == run.across && p.column == column && p.row == row;
       });

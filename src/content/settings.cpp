@@ -112,7 +112,10 @@ SettingsLoad parseSettings(std::string_view json, std::string_view source) {
                                                          {"developerName", &settings.developerName},
                                                          {"quillmoorId", &settings.quillmoorId},
                                                          {"tandravelId", &settings.tandravelId}};
-  for (const auto& [key, value] : doc.items()) {
+  for (const auto& item : doc.items()) {
+    // Named copies, not a structured binding: clang 14 cannot capture those in a lambda.
+    const std::string& key = item.key();
+    const auto& value = item.value();
     const auto field =
         std::find_if(std::begin(fields), std::end(fields), [&key](const auto& f) { return key == f.first; });
     if (field == std::end(fields)) return rejected(source, "unknown key \"" + key + "\"");

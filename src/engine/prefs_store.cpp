@@ -205,6 +205,24 @@ PrefsText parsePrefsText(const std::string& text) {
   return out;
 }
 
+bool formatPrefsText(const IntMap& ints, const FloatMap& floats, std::string& text, std::string& error) {
+  json doc;
+  doc["format"] = kFormat;
+  doc["version"] = kVersion;
+  doc["ints"] = json::object();
+  doc["floats"] = json::object();
+  for (const auto& [k, v] : ints) doc["ints"][k] = v;
+  for (const auto& [k, v] : floats) doc["floats"][k] = floatToJson(v);
+  try {
+    text = doc.dump(2) + "\n";
+    return true;
+  } catch (const json::exception& e) {
+    // A key that is not valid UTF-8: a failed save rather than a crash, the old file kept.
+    error = e.what();
+    return false;
+  }
+}
+
 // ---- FilePrefs ------------------------------------------------------------------------------
 
 namespace {
@@ -361,24 +379,9 @@ void FilePrefs::keepValid(const std::string& text, const std::vector<std::string
 
 void FilePrefs::flush() {
   if (!dirty() || !writable_) return;
-  json doc;
-  doc["format"] = kFormat;
-  doc["version"] = kVersion;
-  doc["ints"] = json::object();
-  doc["floats"] = json::object();
-  for (const auto& [k, v] : ints()) doc["ints"][k] = v;
-  for (const auto& [k, v] : floats()) doc["floats"][k] = floatToJson(v);
-
-  std::string error;
   std::string text;
-  try {
-    text = doc.dump(2) + "\n";
-  } catch (const json::exception& e) {
-    // A key that is not valid UTF-8 cannot go into JSON; report it like any failed save rather
-    // than crash, and keep the old file.
-    error = e.what();
-  }
-  if (text.empty() || !write(target_, text, error)) {
+  std::string error;
+  if (!formatPrefsText(ints(), floats(), text, error) || !write(target_, text, error)) {
     // Stays dirty, so the next frame tries again; one message per run of failures.
     if (!failureReported_)
       std::cerr << "tessarin: could not save preferences to " << path_ << ": " << error << "\n";

@@ -24,6 +24,9 @@ struct PrefsText {
   std::vector<std::string> dropped;
 };
 PrefsText parsePrefsText(const std::string& text);
+// The text of a store holding these values; false, with the reason, when a key is not valid
+// UTF-8 (JSON cannot hold it).
+bool formatPrefsText(const IntMap& ints, const FloatMap& floats, std::string& text, std::string& error);
 
 class PrefsStore : public Prefs {
  public:
