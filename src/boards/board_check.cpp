@@ -159,6 +159,14 @@ class FairnessSearch {
   enum class Outcome { Unique, Second, GaveUp };
 
   Outcome run() { return search(0); }
+  // Counts every arrangement that makes all equations true (the home one included), each
+  // distinct arrangement of faces once, stopping at `cap`; nothing when the search gave up.
+  std::optional<std::uint64_t> count(std::uint64_t cap) {
+    cap_ = cap;
+    solutions_ = 0;
+    if (search(0) == Outcome::GaveUp) return std::nullopt;
+    return solutions_;
+  }
   const std::vector<int>& assignment() const { return found_; }
   const std::string& face(int f) const { return faces_[static_cast<std::size_t>(f)]; }
 
@@ -180,6 +188,7 @@ class FairnessSearch {
 
   Outcome search(std::size_t p) {
     if (p == order_.size()) {
+      if (cap_ > 0) return ++solutions_ >= cap_ ? Outcome::Second : Outcome::Unique;
       for (std::size_t i = 0; i < assigned_.size(); ++i)
         if (faces_[static_cast<std::size_t>(assigned_[i])] != board_.slots[i].face) {
           found_ = assigned_;
@@ -212,6 +221,8 @@ class FairnessSearch {
   int minResult_;
   std::uint64_t limit_;
   std::uint64_t steps_ = 0;
+  std::uint64_t cap_ = 0;  // counting when above 0
+  std::uint64_t solutions_ = 0;
   std::vector<std::string> faces_;
   std::vector<int> counts_;
   std::vector<int> assigned_;
@@ -226,10 +237,11 @@ class Checker {
   Checker(const Board& board, const rules::LevelRow& row, std::uint64_t limit, Proof proof)
       : board_(board), row_(row), limit_(limit), proof_(proof), prefix_(prefix(board)) {}
 
-  std::vector<std::string> run() {
-    if (!structure()) return errors_;
+  // Also the count of solutions of an equation board, when the count ran.
+  std::pair<std::vector<std::string>, std::optional<std::uint64_t>> run() {
+    if (!structure()) return {errors_, std::nullopt};
     setName();
-    if (!facesValid()) return errors_;
+    if (!facesValid()) return {errors_, std::nullopt};
     // The equation rules read faces, so equal faces outside a group are fine there.
     if (row_.isSlotRule()) faceGroups();
     area();
@@ -237,10 +249,15 @@ class Checker {
     targetSpacing();
     reachability();
     const bool equationsHold = runs();
-    if (proof_ == Proof::Structure) return errors_;
-    if (equationsHold) fairness();
+    if (proof_ == Proof::Structure) return {errors_, std::nullopt};
+    if (equationsHold) {
+      if (row_.isSlotRule())
+        fairness();
+      else
+        countSolutions();
+    }
     trayOrder();
-    return errors_;
+    return {errors_, solutions_};
   }
 
  private:
@@ -506,6 +523,7 @@ class Checker {
       ok = false;
     }
     if (!board_.equations.empty()) ok = listedEquations(found) && ok;
+    if (!row_.isSlotRule()) slotsOnEquations();
     if (!ok) return false;
     equations_ = std::move(equations);
     return true;
@@ -542,6 +560,27 @@ class Checker {
         ok = false;
       }
     return ok;
+  }
+
+  // An equation rule reads the faces, so every arrangement that makes the equations true
+  // completes its level: fair by construction. How many there are says how hard the puzzle is to
+  // pin down; the designer aims for one.
+  void countSolutions() {
+    FairnessSearch search(board_, equations_, row_.minResult(), limit_);
+    solutions_ = search.count(kSolutionCap);
+    if (!solutions_) fail("the count of solutions gave up after " + std::to_string(limit_) + " steps");
+  }
+
+  // Every slot must be a cell of an equation the rule reads: a tile on any other slot would be
+  // judged by nothing but the count of placed tiles.
+  void slotsOnEquations() {
+    for (std::size_t i = 0; i < board_.slots.size(); ++i) {
+      bool read = false;
+      for (const auto& eq : board_.equations)
+        for (const Vec3& cell : eq) read = read || positionsEqual(cell, board_.slots[i].position);
+      if (!read)
+        fail(slotName(i) + " is a cell of no listed equation, so the rule would never read its tile");
+    }
   }
 
   void fairness() {
@@ -617,6 +656,7 @@ class Checker {
   std::string prefix_;
   std::vector<std::string> errors_;
   std::vector<std::array<Cell, 5>> equations_;
+  std::optional<std::uint64_t> solutions_;
 };
 
 }  // namespace
@@ -662,8 +702,10 @@ Vec3 gameplayWorldToScreen(const Vec3& world, int screenWidth, int screenHeight,
 }
 
 std::vector<std::string> checkBoard(const Board& board, const rules::LevelRow& row, std::uint64_t searchLimit,
-                                    Proof proof) {
-  return Checker(board, row, searchLimit, proof).run();
+                                    Proof proof, std::optional<std::uint64_t>* solutions) {
+  auto [errors, count] = Checker(board, row, searchLimit, proof).run();
+  if (solutions) *solutions = count;
+  return errors;
 }
 
 namespace {
@@ -671,9 +713,10 @@ namespace {
 std::vector<std::string> timedCheck(const Board& board, const rules::LevelRow& row,
                                     std::vector<BoardProof>* proofs, Proof proof) {
   const auto start = std::chrono::steady_clock::now();
-  std::vector<std::string> errors = checkBoard(board, row, kSearchLimit, proof);
+  std::optional<std::uint64_t> solutions;
+  std::vector<std::string> errors = checkBoard(board, row, kSearchLimit, proof, &solutions);
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  if (proofs) proofs->push_back({board.level, took.count()});
+  if (proofs) proofs->push_back({board.level, took.count(), solutions});
   return errors;
 }
 

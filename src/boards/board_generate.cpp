@@ -352,10 +352,16 @@ GeneratedBoard generateBoard(const rules::LevelRow& levelRow, int packLevels, st
     for (int shuffle = 0; shuffle < 30; ++shuffle) {
       random.shuffle(start);
       board.startTray = start;
-      const auto errors = checkBoard(board, row);
-      if (errors.empty()) {
+      std::optional<std::uint64_t> solutions;
+      const auto errors = checkBoard(board, row, kSearchLimit, Proof::Full, &solutions);
+      // An equation rule accepts every true arrangement: keep the boards that have only one.
+      if (errors.empty() && solutions.value_or(1) == 1) {
         out.board = std::move(board);
         return out;
+      }
+      if (errors.empty()) {
+        lastProblem = "the board has " + std::to_string(*solutions) + " solutions";
+        break;
       }
       lastProblem = errors.front();
       if (!onlyTrayOrderFails(errors)) break;

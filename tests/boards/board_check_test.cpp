@@ -267,6 +267,51 @@ TEST(BoardCheck, EquationRowsNeedTheirListedEquations) {
   EXPECT_FALSE(checkBoard(equal, kRow).empty());
 }
 
+// An equation rule reads the faces, so a second true arrangement completes the level too: the
+// checker counts solutions for equation rows instead of failing. "[2] + [3] = 5" has two.
+TEST(BoardCheck, EquationRowsCountTheirSolutions) {
+  const auto count = [](const std::string& row) {
+    std::optional<std::uint64_t> solutions;
+    const auto errors = checkBoard(parse(withRow(row) + "equation 3 2 across\n"), testing::equationRow(2, 1),
+                                   kSearchLimit, Proof::Full, &solutions);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    return solutions;
+  };
+  EXPECT_EQ(count(".  .  .  [2]0  +  [3]1  =  5  .  .  ."), 2u);
+  EXPECT_EQ(count(".  .  .  [7]0  -  [3]1  =  4  .  .  ."), 1u);  // 3 - 7 is below 1
+  EXPECT_EQ(count(".  .  .  [2]0  +  [2]1  =  4  .  .  ."), 1u);  // equal faces count once
+  EXPECT_FALSE(checkBoard(parse(withRow(".  .  .  [2]0  +  [3]1  =  5  .  .  .")), kRow).empty());
+}
+
+// With every tile home each equation must be right as the rule judges it: its result at least 1
+// and equal to its own answer, never to the number at the other end.
+TEST(BoardCheck, EquationRowsNeedTheRulesVerdictAtHome) {
+  for (const char* row : {".  .  .  [5]0  *  1  =  [7]1  .  .  .", ".  .  .  [9]0  =  1  *  [3]1  .  .  .",
+                          ".  .  .  [3]0  -  3  =  [0]1  .  .  ."}) {
+    const auto errors = checkBoard(parse(withRow(row) + "equation 3 2 across\n"), testing::equationRow(2, 1));
+    EXPECT_FALSE(errors.empty()) << row;
+  }
+}
+
+// A slot on no listed equation would hold a tile that nothing judges but the count of placed tiles.
+TEST(BoardCheck, EquationRowsReadEverySlot) {
+  const Board b = parse(R"(pack beginner
+level 2 Level_2
+.  .  .  .     .  .  .  .     .  .  [4]2
+.  .  .  .     .  .  .  .     .  .  .
+.  .  .  [2]0  +  1  =  [3]1  .  .  .
+.  .  .  .     .  .  .  .     .  .  .
+.  .  .  .     .  .  .  .     .  .  .
+.  .  (2)  .     (1)   .  (0)   .  .  .  .
+equation 3 2 across
+)");
+  const auto errors = checkBoard(b, testing::equationRow(2, 1));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors.front().find("slot 2 (column 10, row 0) is a cell of no listed equation"),
+            std::string::npos)
+      << errors.front();
+}
+
 TEST(BoardCheck, PackNeedsEveryLevelOnce) {
   BoardFile file = parseBoardFile(kGood, "fixture.txt");
   const auto errors = checkPack(file.boards, {slotRow(1, 1), kRow}, "fixture.txt");

@@ -3,6 +3,10 @@
 // order), the level completes, stores its row's unlock key and NEXT moves on; after the pack's
 // last level the level-select menu is requested. A level without a board (a pack still being
 // designed) is skipped by storing the next board's level and loading the scene again.
+//
+// An equation level is first filled with two tiles on each other's slots, an arrangement that
+// leaves an equation false: with every slot filled it must not complete. Then the two change
+// places through the tray and it does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,11 +17,44 @@
 #include "content/game.h"
 #include "engine/world.h"
 #include "packs/packs.h"
+#include "rules/core/equation.h"
 #include "rules/core/tile_contract.h"
 #include "script/interpreter.h"
 
 namespace tess {
 namespace {
+
+// Whether every listed equation of the board is right with slot i showing faces[i].
+bool allRight(const boards::Board& board, const std::vector<std::string>& faces) {
+  auto faceAt = [&](const Vec3& at) -> std::string {
+    for (const boards::BoardCell& f : board.fixed)
+      if (positionsEqual(f.position, at)) return f.face;
+    for (std::size_t i = 0; i < board.slots.size(); ++i)
+      if (positionsEqual(board.slots[i].position, at)) return faces[i];
+    return {};
+  };
+  for (const auto& cells : board.equations) {
+    std::array<std::string, 5> eq;
+    for (std::size_t k = 0; k < 5; ++k) eq[k] = faceAt(cells[k]);
+    if (!rules::equationHolds(eq, 1)) return false;
+  }
+  return true;
+}
+
+// Two tiles that, on each other's slots, leave an equation false.
+std::pair<std::size_t, std::size_t> falseSwap(const boards::Board& board) {
+  std::vector<std::string> faces;
+  for (const boards::BoardCell& slot : board.slots) faces.push_back(slot.face);
+  for (std::size_t a = 0; a < faces.size(); ++a)
+    for (std::size_t b = a + 1; b < faces.size(); ++b) {
+      std::swap(faces[a], faces[b]);
+      const bool right = allRight(board, faces);
+      std::swap(faces[a], faces[b]);
+      if (!right) return {a, b};
+    }
+  ADD_FAILURE() << "level " << board.level << ": every swap of two tiles is a solution";
+  return {0, 0};
+}
 
 std::string playthroughScript(const packs::PackInfo& pack, const std::vector<boards::Board>& boards) {
   const std::string look = rules::kLookNames[pack.completionLook - 1];
@@ -35,7 +72,20 @@ std::string playthroughScript(const packs::PackInfo& pack, const std::vector<boa
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return board.startTray[a] < board.startTray[b]; });
-    for (std::size_t tile : order) s << "drag tile:" << tile << " slot:" << tile << "\n";
+    const bool equations = pack.row(n)->kind == rules::RuleKind::Equation;
+    if (equations) {
+      const auto [a, b] = falseSwap(board);
+      for (std::size_t tile : order)
+        s << "drag tile:" << tile << " slot:" << (tile == a ? b : tile == b ? a : tile) << "\n";
+      s << "frames 2\n";
+      s << "expect level.equations.all_placed true\n";
+      s << "expect level.complete false\n";
+      s << "drag tile:" << a << " tray:" << board.startTray[a] << "\n";
+      s << "drag tile:" << b << " slot:" << b << "\n";
+      s << "drag tile:" << a << " slot:" << a << "\n";
+    } else {
+      for (std::size_t tile : order) s << "drag tile:" << tile << " slot:" << tile << "\n";
+    }
     s << "frames 2\n";
     s << "expect level.complete true\n";
     s << "expect prefs." << pack.row(n)->unlockKey << " 1\n";

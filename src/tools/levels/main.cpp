@@ -53,6 +53,14 @@ int check(const std::vector<std::string>& files) {
     const CheckedPack pack = loadCheckedPack(file);
     for (const std::string& e : pack.errors) std::cout << e << "\n";
     ok = ok && pack.ok();
+    // The equation rule accepts every true arrangement; a designer aims for one per board.
+    std::string counts;
+    for (const BoardProof& proof : pack.proofs)
+      if (proof.solutions)
+        counts += " " + std::to_string(proof.level) + ":" + std::to_string(*proof.solutions) +
+                  (*proof.solutions >= kSolutionCap ? "+" : "");
+    if (pack.ok() && !counts.empty())
+      std::cout << file << ": distinct solutions of the equation boards, by level:" << counts << "\n";
     boards += static_cast<int>(pack.boards.size());
     if (const BoardProof* proof = pack.slowest())
       slowest.push_back(file + ": slowest proof level " + std::to_string(proof->level) + ", " +

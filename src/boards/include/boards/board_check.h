@@ -57,17 +57,24 @@ Vec3 gameplayWorldToScreen(const Vec3& world, int screenWidth, int screenHeight,
 // (counts and groups, geometry, equations true with every tile home).
 enum class Proof { Full, Structure };
 
-inline constexpr std::uint64_t kSearchLimit = 50'000'000;  // fairness search steps before giving up
+inline constexpr std::uint64_t kSearchLimit = 50'000'000;  // search steps before giving up
+// The distinct solutions of an equation board are counted up to this many.
+inline constexpr std::uint64_t kSolutionCap = 1000;
 
-// Every reason the board fails its row; empty when it passes. `searchLimit` bounds the
-// fairness search (steps), so that no input can hang the checker.
+// Every reason the board fails its row; empty when it passes. `searchLimit` bounds the fairness
+// search and the count of solutions (steps), so that no input can hang the checker. For an
+// equation row proven in full, `solutions` (when given) receives how many arrangements of the
+// tray's faces (equal faces counted once) make every equation right, the home one included, up
+// to kSolutionCap: the rule accepts each of them.
 std::vector<std::string> checkBoard(const Board& board, const rules::LevelRow& row,
-                                    std::uint64_t searchLimit = kSearchLimit, Proof proof = Proof::Full);
+                                    std::uint64_t searchLimit = kSearchLimit, Proof proof = Proof::Full,
+                                    std::optional<std::uint64_t>* solutions = nullptr);
 
 // How long the proof of one board took (wall clock), so designers see what a board costs.
 struct BoardProof {
   int level = 0;
   double seconds = 0.0;
+  std::optional<std::uint64_t> solutions;  // equation boards: their distinct solutions (checkBoard)
 };
 
 // A pack: at most one board per row, in level order, each passing checkBoard; one for every row
