@@ -291,14 +291,15 @@ void addShadow(std::vector<float>& out, const SolidItem& s, const CameraFrame& c
   const glm::mat3 basis(s.model);
   const Vec3 half = s.size * 0.5f * Vec3(glm::length(basis[0]), glm::length(basis[1]), glm::length(basis[2]));
   const float height = std::max(0.0f, centre.y - half.y - kGroundY);
-  // Higher tiles cast larger, fainter shadows, pushed towards the bottom of the screen so a held
-  // tile's shadow shows beside it rather than hiding beneath it.
-  const float grow = 1.2f + 0.35f * height;
+  // A resting tile's soft shadow leans a little towards the bottom of the screen. A tile in the
+  // air casts its footprint straight down, darker, where it will land: a shadow pushed aside would
+  // promise a landing place the tile never reaches.
+  const float grow = s.airborne ? 1.05f : 1.2f + 0.35f * height;
   const Vec2 h(half.x * grow, half.z * grow);
   Vec2 down = -Vec2(cam.up.x, cam.up.z);
   down = glm::length(down) > 1e-4f ? glm::normalize(down) : Vec2(0.0f);
-  const Vec2 shift = down * (0.05f + 0.6f * height);
-  const float alpha = 0.42f / (1.0f + 1.2f * height);
+  const Vec2 shift = s.airborne ? Vec2(0.0f) : down * (0.05f + 0.6f * height);
+  const float alpha = s.airborne ? 0.6f : 0.42f / (1.0f + 1.2f * height);
   const float y = kGroundY + 0.002f;
   const Vec3 p[4] = {{centre.x + shift.x - h.x, y, centre.z + shift.y - h.y},
                      {centre.x + shift.x + h.x, y, centre.z + shift.y - h.y},

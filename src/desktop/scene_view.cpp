@@ -1,8 +1,10 @@
 #include "desktop/scene_view.h"
 
+#include <algorithm>
 #include <functional>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/contacts.h"
 #include "engine/world.h"
 
 namespace tess::desktop {
@@ -88,12 +90,47 @@ void addFace(SceneFrame& frame, const Entity& e, const FaceText& ft) {
   frame.faces.push_back(std::move(item));
 }
 
-void visit(SceneFrame& frame, const Entity& e, int width, int height) {
+// What tiles in the air will land on: each such tile's collider where its body comes to rest.
+struct Landings {
+  std::vector<EntityId> airborne;   // the tiles
+  std::vector<engine::Aabb> boxes;  // their colliders at rest
+};
+
+void findLandings(const Entity& e, Landings& out) {
+  if (!e.activeSelf()) return;
+  const auto* body = e.get<FallingBody>();
+  const auto* box = e.get<BoxCollider>();
+  if (body && box && e.position().y > body->restHeight + 1e-3f) {
+    engine::Aabb rest = engine::worldBox(e, *box);
+    const float drop = e.position().y - body->restHeight;
+    rest.min.y -= drop;
+    rest.max.y -= drop;
+    out.airborne.push_back(e.id());
+    out.boxes.push_back(rest);
+  }
+  for (std::size_t i = 0; i < e.childCount(); ++i) findLandings(e.child(i), out);
+}
+
+bool landsOn(const Entity& plate, const Landings& landings) {
+  const auto* box = plate.get<BoxCollider>();
+  if (!box || landings.boxes.empty()) return false;
+  const engine::Aabb b = engine::worldBox(plate, *box);
+  return std::any_of(landings.boxes.begin(), landings.boxes.end(),
+                     [&](const engine::Aabb& l) { return engine::touching(l, b); });
+}
+
+void visit(SceneFrame& frame, const Entity& e, int width, int height, const Landings& landings) {
   if (!e.activeSelf()) return;
   const float scale = uiScale(width, height);
   for (const auto& c : e.components()) {
     if (const auto* v = dynamic_cast<const Visual*>(c.get())) {
-      frame.solids.push_back({e.worldMatrix(), v->size, v->colour, v->shape, v->pattern});
+      SolidItem item{e.worldMatrix(), v->size, v->colour, v->shape, v->pattern};
+      if (v->shape == Shape::Plate && landsOn(e, landings))
+        item.colour = Vec4(glm::mix(Vec3(v->colour), Vec3(1.0f), kLandingMix), v->colour.a);
+      const Entity* tile = e.get<FallingBody>() ? &e : e.parent();
+      item.airborne = tile && std::find(landings.airborne.begin(), landings.airborne.end(), tile->id()) !=
+                                  landings.airborne.end();
+      frame.solids.push_back(item);
     } else if (const auto* ft = dynamic_cast<const FaceText*>(c.get())) {
       addFace(frame, e, *ft);
     } else if (const auto* pe = dynamic_cast<const ParticleEmitter*>(c.get())) {
@@ -127,7 +164,7 @@ void visit(SceneFrame& frame, const Entity& e, int width, int height) {
       frame.ui.push_back(std::move(item));
     }
   }
-  for (std::size_t i = 0; i < e.childCount(); ++i) visit(frame, e.child(i), width, height);
+  for (std::size_t i = 0; i < e.childCount(); ++i) visit(frame, e.child(i), width, height, landings);
 }
 
 }  // namespace
@@ -175,7 +212,9 @@ std::uint64_t screenSignature(const engine::World& world) {
 SceneFrame collectScene(const engine::World& world, int width, int height) {
   SceneFrame frame;
   frame.camera = cameraFrame(world.mainCamera(), width, height);
-  for (const auto& root : world.roots()) visit(frame, *root, width, height);
+  Landings landings;
+  for (const auto& root : world.roots()) findLandings(*root, landings);
+  for (const auto& root : world.roots()) visit(frame, *root, width, height, landings);
   return frame;
 }
 

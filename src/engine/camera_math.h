@@ -2,6 +2,7 @@
 // Perspective camera maths shared by the World's conversions and its pointer ray.
 #include <optional>
 
+#include "engine/contacts.h"
 #include "platform/builtins.h"
 #include "platform/entity.h"
 
@@ -26,12 +27,6 @@ class CameraView {
   glm::mat4 projection_;
   float width_;
   float height_;
-};
-
-struct Aabb {
-  Vec3 min;
-  Vec3 max;
-  Vec3 centre() const { return (min + max) * 0.5f; }
 };
 
 // Entry distance of a ray into a box (0 when the origin is inside), or nothing on a miss.

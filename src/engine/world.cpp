@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "camera_math.h"
+#include "engine/contacts.h"
 #include "engine/prefs_store.h"
 #include "engine/recording.h"
 
@@ -19,26 +20,10 @@ namespace {
 
 // Due times are sums of float frame times; the slack lets 120 steps of 1/60 s reach 2 s.
 constexpr double kTimeEpsilon = 1e-6;
-// Boxes must overlap by more than this on every axis to touch, so edge-to-edge neighbours don't.
-constexpr float kContactTolerance = 1e-4f;
-
 using Pair = std::pair<EntityId, EntityId>;
 
 Pair orderedPair(EntityId a, EntityId b) {
   return a < b ? Pair{a, b} : Pair{b, a};
-}
-
-Aabb worldBox(const Entity& e, const BoxCollider& c) {
-  const Vec3 centre = e.position() + c.center;
-  const Vec3 half = glm::abs(c.size * e.lossyScale()) * 0.5f;
-  return {centre - half, centre + half};
-}
-
-bool touching(const Aabb& a, const Aabb& b) {
-  for (int axis = 0; axis < 3; ++axis)
-    if (std::min(a.max[axis], b.max[axis]) - std::max(a.min[axis], b.min[axis]) <= kContactTolerance)
-      return false;
-  return true;
 }
 
 // Where an entity's contacts are measured from: the centre of its first box, else its position.

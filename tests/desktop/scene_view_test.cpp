@@ -159,5 +159,49 @@ TEST_F(SceneViewTest, EveryLookDrawsItsOwnPattern) {
   EXPECT_EQ(patterns, (std::set<Pattern>{Pattern::None, Pattern::Tick, Pattern::Cross, Pattern::Outline}));
 }
 
+// A held tile over one of two slots: the slot it would land on is lit, and only while it is in the air.
+TEST(SceneViewLanding, TheTargetUnderAHeldTileIsLit) {
+  engine::World world;
+  world.registerScene("Held", [](Engine& e) {
+    Entity& cam = e.createEntity("Camera");
+    cam.setPosition(boards::kCameraPosition);
+    cam.setRotation(
+        glm::quatLookAt(glm::normalize(boards::kCameraTarget - boards::kCameraPosition), Vec3(0, 1, 0)));
+    cam.add<Camera>();
+    for (float x : {0.0f, 2.6f}) {
+      Entity& slot =
+          content::makePlate(e, nullptr, "Slot", {x, 0.0f, 0.0f}, "BlankObject", content::kSlotColour);
+      slot.add<BoxCollider>().size = Vec3(0.3f, 0.1f, 0.3f);
+    }
+    Entity& tile = content::makeTile(e, nullptr, "Tile", "4", {0.2f, 0.6f, 0.1f}, "MovebleObject");
+    tile.add<BoxCollider>();
+    tile.add<FallingBody>().gravity = 0.0f;  // stays in the air, as a held tile does
+  });
+  world.loadScene("Held");
+  world.step(1.0f / 60.0f);
+  const auto slotColours = [&] {
+    std::vector<Vec4> out;
+    bool tileAirborne = false;
+    for (const SolidItem& s : collectScene(world, 1280, 720).solids) {
+      if (s.shape == Shape::Plate) out.push_back(s.colour);
+      if (s.shape == Shape::Box) tileAirborne = s.airborne;
+    }
+    out.push_back(Vec4(tileAirborne ? 1.0f : 0.0f));
+    return out;
+  };
+  const Vec4 lit(glm::mix(Vec3(content::kSlotColour), Vec3(1.0f), kLandingMix), 1.0f);
+  std::vector<Vec4> c = slotColours();
+  ASSERT_EQ(c.size(), 3u);
+  EXPECT_EQ(c[0], lit);
+  EXPECT_EQ(c[1], content::kSlotColour);
+  EXPECT_EQ(c[2].x, 1.0f) << "the held tile's shadow falls straight down";
+
+  // At rest nothing is lit.
+  world.findByPath("Tile")->setPosition({0.2f, 0.0f, 0.1f});
+  c = slotColours();
+  EXPECT_EQ(c[0], content::kSlotColour);
+  EXPECT_EQ(c[2].x, 0.0f);
+}
+
 }  // namespace
 }  // namespace tess::desktop

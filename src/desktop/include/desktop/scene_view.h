@@ -35,6 +35,9 @@ struct SolidItem {
   Vec4 colour{1.0f};
   Shape shape = Shape::Box;
   Pattern pattern = Pattern::None;
+  // A look of a tile in the air (held, or falling once let go): its shadow falls straight down,
+  // on the spot where the tile will land.
+  bool airborne = false;
 };
 
 // Face text lying on the top of its tile, read the way the camera looks at it.
@@ -75,6 +78,9 @@ struct SceneFrame {
   std::vector<UiItem> ui;
 };
 
+// A slot or tray cell that a tile in the air would touch where it lands is lit (kLandingMix of
+// the way to white), so the player sees where a held tile will go before letting go.
+inline constexpr float kLandingMix = 0.6f;
 SceneFrame collectScene(const engine::World& world, int width, int height);
 
 // Stands for what the pointer can reach on the screen: the scene (and one requested), and every
