@@ -110,7 +110,6 @@ PackInfo easy() {
   p.boardFile = "boards/easy.txt";
   p.defaultGrid = {13, 7, 1.15f, 0.85f};
   p.completionLook = rules::kMovedLook;
-  p.boardsInProgress = true;
   p.rows = makeRows(p, 4,
                     {
                         {1, S, kSingle, 10, {{0, 4, 6}, {1, 7}, {3, 9}}},
@@ -163,7 +162,6 @@ PackInfo normal() {
   p.fixedLevelCountText = true;
   p.nextBoundFromLevels = false;
   p.lastLevelStoresOwnKey = false;
-  p.boardsInProgress = true;
   p.rows = makeRows(p, 7,
                     {
                         {1, S, kDoubled, 16, {{1, 2}, {3, 5, 10}, {4, 7, 8, 9, 13}, {12, 15}}},

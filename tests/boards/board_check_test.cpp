@@ -233,10 +233,11 @@ TEST(BoardCheck, ShippedBeginnerPackPasses) {
 
 // The largest slot levels fit: 18 tiles on the Normal grid, the tray up both sides.
 TEST(BoardCheck, EighteenTilePrototypePassesOnTheNormalGrid) {
-  const CheckedPack pack = loadCheckedPack(TESS_SOURCE_DIR "/tests/boards/fixtures/normal_18_tiles.txt");
-  ASSERT_TRUE(pack.ok()) << pack.errors.front();
-  ASSERT_EQ(pack.boards.size(), 1u);
-  const Board& board = pack.boards[0];
+  // One board of a pack file: read it, and prove it against the row it is drawn for.
+  const BoardFile file = readBoardFile(TESS_SOURCE_DIR "/tests/boards/fixtures/normal_18_tiles.txt");
+  ASSERT_TRUE(file.ok()) << file.errors.front();
+  ASSERT_EQ(file.boards.size(), 1u);
+  const Board& board = file.boards[0];
   const packs::PackInfo& normal = packs::packInfo(packs::Pack::Normal);
   EXPECT_EQ(board.grid, normal.defaultGrid);
   EXPECT_EQ(board.tileCount(), 18u);
