@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string>
+#include <utility>
 
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -21,6 +23,7 @@
 #include "content/game.h"
 #include "content/gameplay_scene.h"
 #include "engine/world.h"
+#include "packs/packs.h"
 #include "support/alloc_counter.h"
 
 namespace {
@@ -59,26 +62,30 @@ void BM_EmptyWorldFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EmptyWorldFrame);
 
-// Level 12 of the Beginner pack, played for a second so everything has settled.
-void startLevel(World& world, int level) {
+// A level of a pack, played for a second so everything has settled.
+void startLevel(World& world, tess::packs::Pack pack, int level) {
+  const tess::packs::PackInfo& info = tess::packs::packInfo(pack);
   tess::content::registerGameScenes(world);
-  world.prefs().setInt("BeginnerLevelNo", level);
-  world.loadScene("Beginner");
+  world.prefs().setInt(info.levelKey, level);
+  world.loadScene(info.gameplayScene);
   for (int i = 0; i < 60; ++i) world.step(kDt);
 }
 
-void BM_Level12Idle(benchmark::State& state) {
+void levelIdle(benchmark::State& state, tess::packs::Pack pack, int level) {
   World world;
-  startLevel(world, 12);
+  startLevel(world, pack, level);
   measure(state, [&] { world.step(kDt); });
 }
-BENCHMARK(BM_Level12Idle);
 
 // Tile 0 held and carried to and fro above the board.
-void BM_Level12Held(benchmark::State& state) {
+void levelHeld(benchmark::State& state, tess::packs::Pack pack, int level) {
   World world;
-  startLevel(world, 12);
-  const tess::Entity* tile = world.findByPath("Levels/Level_12/Tile_0");
+  startLevel(world, pack, level);
+  const tess::Entity* tile = world.findByPath("Levels/Level_" + std::to_string(level) + "/Tile_0");
+  if (!tile) {
+    state.SkipWithError("the level has no tile 0");
+    return;
+  }
   const tess::Vec3 at = world.worldToScreen(tile->position());
   world.pointerDown({at.x, at.y});
   world.step(kDt);
@@ -89,7 +96,6 @@ void BM_Level12Held(benchmark::State& state) {
     world.step(kDt);
   });
 }
-BENCHMARK(BM_Level12Held);
 
 // Level 12's rule over 18 movable tiles: two rows of nine slots, two tray rows.
 void BM_Synthetic18Idle(benchmark::State& state) {
@@ -115,6 +121,20 @@ BENCHMARK(BM_Synthetic18Idle);
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Every level of every pack idle (BM_Idle/Normal/13), and a tile held on the heaviest boards.
+  for (tess::packs::Pack pack : tess::packs::kPacks) {
+    const tess::packs::PackInfo& info = tess::packs::packInfo(pack);
+    for (const tess::rules::LevelRow& row : info.rows)
+      benchmark::RegisterBenchmark(("BM_Idle/" + info.name + "/" + std::to_string(row.level)).c_str(),
+                                   levelIdle, pack, row.level);
+  }
+  for (const auto& [pack, level] : {std::pair{tess::packs::Pack::Beginner, 12},
+                                    {tess::packs::Pack::Normal, 4},
+                                    {tess::packs::Pack::Normal, 13},
+                                    {tess::packs::Pack::Normal, 18}})
+    benchmark::RegisterBenchmark(
+        ("BM_Held/" + tess::packs::packInfo(pack).name + "/" + std::to_string(level)).c_str(), levelHeld,
+        pack, level);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -42,11 +42,16 @@ void collectSubtree(Entity& e, std::vector<Entity*>& out) {
 }
 
 // Calls fn on every component of e while e stays live; stops as soon as a call deactivates or
-// destroys it. Indexes afresh, so components added meanwhile are reached too.
+// destroys it. Indexes afresh, so components added meanwhile are reached too. `liveAt` is the
+// activity count at which e was last found live (none: not known); the full test runs only
+// once something has changed since.
 template <class Fn>
-void callComponents(Entity& e, Fn&& fn) {
+void callComponents(Entity& e, Fn&& fn, std::optional<std::uint64_t> liveAt = std::nullopt) {
   for (std::size_t i = 0; i < e.components().size(); ++i) {
-    if (!live(e)) return;
+    if (liveAt != Entity::activityChanges()) {
+      if (!live(e)) return;
+      liveAt = Entity::activityChanges();
+    }
     fn(*e.components()[i]);
   }
 }
@@ -183,20 +188,27 @@ struct World::Impl {
   mutable std::deque<std::vector<Entity*>> snapshots;
   mutable std::size_t snapshotDepth = 0;
 
-  // Depth-first over live entities in scene order.
+  // Depth-first over live entities in scene order; fn(e, liveAt) gets the activity count at which
+  // e was found live. A child is live when its parent is and its own flags say so, as long as
+  // nothing has changed since the parent was found live; otherwise it is tested in full.
   template <class Fn>
-  void walkLive(Entity& e, Fn& fn) {
-    if (!live(e)) return;
-    fn(e);
-    for (std::size_t i = 0; i < e.childCount(); ++i) walkLive(e.child(i), fn);
+  void walkLive(Entity& e, Fn& fn, std::optional<std::uint64_t> parentLiveAt) {
+    const bool isLive =
+        parentLiveAt == Entity::activityChanges() ? e.activeSelf() && !e.destroyPending() : live(e);
+    if (!isLive) return;
+    const std::uint64_t liveAt = Entity::activityChanges();
+    fn(e, liveAt);
+    for (std::size_t i = 0; i < e.childCount(); ++i) walkLive(e.child(i), fn, liveAt);
   }
   template <class Fn>
   void forEachLiveEntity(Fn fn) {
-    for (Entity* r : RootSnapshot(*this)) walkLive(*r, fn);
+    auto withCount = [&](Entity& e, std::uint64_t) { fn(e); };
+    for (Entity* r : RootSnapshot(*this)) walkLive(*r, withCount, std::nullopt);
   }
   template <class Fn>
   void forEachLiveComponent(Fn fn) {
-    forEachLiveEntity([&](Entity& e) { callComponents(e, fn); });
+    auto call = [&](Entity& e, std::uint64_t liveAt) { callComponents(e, fn, liveAt); };
+    for (Entity* r : RootSnapshot(*this)) walkLive(*r, call, std::nullopt);
   }
 
   // ---- creation ----

@@ -87,6 +87,7 @@ Entity* Entity::findChild(std::string_view name) const {
 }
 
 Entity& Entity::adoptChild(std::unique_ptr<Entity> child) {
+  ++activityChanges_;
   child->parent_ = this;
   children_.push_back(std::move(child));
   return *children_.back();
@@ -96,6 +97,7 @@ std::unique_ptr<Entity> Entity::releaseChild(const Entity& child) {
   auto it =
       std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == &child; });
   if (it == children_.end()) return nullptr;
+  ++activityChanges_;
   std::unique_ptr<Entity> out = std::move(*it);
   children_.erase(it);
   out->parent_ = nullptr;

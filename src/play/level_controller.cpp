@@ -90,30 +90,38 @@ void LevelController::completionPath(LevelObjectSet& set, const std::string& unl
   EFFECTS();
 }
 
+// Both passes only write looks, tags and collider sizes, never a place, and every match writes
+// the same: so each tile's place is read once and its first match is all that counts.
 void LevelController::trayPass(LevelObjectSet& set) {
+  if (IsPress) return;
   for (Entity* tile : set.MovebleObject) {
     if (!tile) continue;
-    for (Entity* cell : set.DummyObject) {
-      if (!cell || IsPress || !samePlace(*tile, *cell)) continue;
+    const Vec3 place = tile->position();
+    for (const Entity* cell : set.DummyObject) {
+      if (!cell || !positionsEqual(place, cell->position())) continue;
       setLooks(*tile, true, false, false, false);
       tile->setTag(kTagMoveble);
       setColliderSize(*tile, kLooseSize);
+      break;
     }
   }
 }
 
 void LevelController::slotPass(LevelObjectSet& set) {
+  if (IsPress) return;
   // The inner bound is the number of movable tiles, not of slots: a slot beyond it is never seen.
   const std::size_t m = set.MovebleObject.size();
   const std::size_t slots = std::min(m, set.BlankObject.size());
   for (Entity* tile : set.MovebleObject) {
     if (!tile) continue;
+    const Vec3 place = tile->position();
     for (std::size_t j = 0; j < slots; ++j) {
-      Entity* slot = set.BlankObject[j];
-      if (!slot || IsPress || !samePlace(*tile, *slot)) continue;
+      const Entity* slot = set.BlankObject[j];
+      if (!slot || !positionsEqual(place, slot->position())) continue;
       setLooks(*tile, false, false, false, true);
       tile->setTag(kTagStatic);
       setColliderSize(*tile, kPlacedSize);
+      break;
     }
   }
 }

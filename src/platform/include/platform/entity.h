@@ -63,7 +63,10 @@ class Entity {
   Entity& adoptChild(std::unique_ptr<Entity> child);
 
   bool activeSelf() const { return active_; }
-  void setActive(bool active) { active_ = active; }
+  void setActive(bool active) {
+    if (active != active_) ++activityChanges_;
+    active_ = active;
+  }
   bool activeInHierarchy() const;
 
   template <class T, class... Args>
@@ -105,7 +108,15 @@ class Entity {
 
   // Set by the engine once a destroy has been requested; the entity is freed at frame end.
   bool destroyPending() const { return destroyPending_; }
-  void markDestroyPending() { destroyPending_ = true; }
+  void markDestroyPending() {
+    destroyPending_ = true;
+    ++activityChanges_;
+  }
+
+  // Counts every change that can make an entity stop or start taking part (activity, pending
+  // destruction, a move in the tree) on this thread. While it stands still, an entity found
+  // live stays live, so the engine's walks need not climb to the root again and again.
+  static std::uint64_t activityChanges() { return activityChanges_; }
 
   // Detaches and returns the child that is `child`, or null when it is not a child.
   std::unique_ptr<Entity> releaseChild(const Entity& child);
@@ -139,6 +150,7 @@ class Entity {
   bool active_ = true;
   bool destroyPending_ = false;
   bool translationOnly_ = true;  // identity local rotation and unit local scale
+  static inline thread_local std::uint64_t activityChanges_ = 0;
   mutable std::uint8_t nextLookup_ = 0;
   mutable Lookup lookups_[kLookups];
 };
