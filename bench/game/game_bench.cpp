@@ -34,7 +34,8 @@ template <class Body>
 void measure(benchmark::State& state, const std::string& floor, bool isFloor, Body&& body) {
   const auto start = Clock::now();
   for (auto _ : state) body();
-  const double ns = static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count()) /
+  const double ns = static_cast<double>(
+                        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count()) /
                     static_cast<double>(state.iterations());
   if (isFloor) gFloorNs[floor] = ns;
   const auto it = gFloorNs.find(floor);
@@ -161,7 +162,8 @@ void BM_Structure18TileBoard(benchmark::State& state) {
   const BigBoard& b = bigBoard();
   if (!b.board) return state.SkipWithError("no 18-tile board was generated");
   measure(state, "18 tiles", true, [&] {
-    benchmark::DoNotOptimize(boards::checkBoard(*b.board, b.row, boards::kSearchLimit, boards::Proof::Structure));
+    benchmark::DoNotOptimize(
+        boards::checkBoard(*b.board, b.row, boards::kSearchLimit, boards::Proof::Structure));
   });
 }
 BENCHMARK(BM_Structure18TileBoard)->Unit(benchmark::kMicrosecond);

@@ -308,7 +308,12 @@ struct Interpreter::Impl {
       root = dumpEntity(resolveEntity(world, steps[1]));
       from = 2;
     } else {
-      root = dumpState(world);
+      std::optional<json> part = dumpStateAt(world, steps, from);
+      if (!part) {
+        found = false;
+        return json();
+      }
+      root = std::move(*part);
     }
     const json* at = follow(root, steps, from);
     found = at != nullptr;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "play/level_controller.h"
@@ -103,23 +105,36 @@ json equationState(const rules::EquationLevelState& state) {
           {"equations", equations}};
 }
 
+// One field of the level's state, or null when the state has no such field.
+std::optional<json> levelField(const play::LevelController& controller, std::string_view key) {
+  const auto list = [&](std::vector<Entity*> play::LevelObjectSet::*role) {
+    const play::LevelObjectSet* set = controller.currentSet();
+    return set ? entityList(set->*role) : entityList({});
+  };
+  if (key == "pack") return json(controller.pack().name);
+  if (key == "stored") return json(controller.storedLevel());
+  if (key == "text") return controller.LevelNoText ? json(controller.LevelNoText->text) : json(nullptr);
+  if (key == "complete") return json(controller.LevelComplete);
+  if (key == "next_button")
+    return json(controller.NextButton != nullptr && controller.NextButton->activeInHierarchy());
+  if (key == "tiles") return list(&play::LevelObjectSet::MovebleObject);
+  if (key == "slots") return list(&play::LevelObjectSet::BlankObject);
+  if (key == "trays") return list(&play::LevelObjectSet::DummyObject);
+  if (key == "fixed") return list(&play::LevelObjectSet::StaticObject);
+  if (key == "equations")
+    if (const auto* states = controller.entity().get<rules::EquationStates>())
+      if (const rules::EquationLevelState* state = states->find(controller.storedLevel()))
+        return equationState(*state);
+  return std::nullopt;
+}
+
+constexpr std::string_view kLevelFields[] = {"pack",  "stored", "text",  "complete", "next_button",
+                                             "tiles", "slots",  "trays", "fixed",    "equations"};
+
 json levelState(const play::LevelController& controller) {
   json out = json::object();
-  out["pack"] = controller.pack().name;
-  out["stored"] = controller.storedLevel();
-  out["text"] = controller.LevelNoText ? json(controller.LevelNoText->text) : json(nullptr);
-  out["complete"] = controller.LevelComplete;
-  out["next_button"] = controller.NextButton != nullptr && controller.NextButton->activeInHierarchy();
-  const play::LevelObjectSet* set = controller.currentSet();
-  const play::LevelObjectSet none;
-  if (!set) set = &none;
-  out["tiles"] = entityList(set->MovebleObject);
-  out["slots"] = entityList(set->BlankObject);
-  out["trays"] = entityList(set->DummyObject);
-  out["fixed"] = entityList(set->StaticObject);
-  if (const auto* states = controller.entity().get<rules::EquationStates>())
-    if (const rules::EquationLevelState* state = states->find(controller.storedLevel()))
-      out["equations"] = equationState(*state);
+  for (std::string_view key : kLevelFields)
+    if (std::optional<json> field = levelField(controller, key)) out[std::string(key)] = std::move(*field);
   return out;
 }
 
@@ -154,19 +169,49 @@ json dumpEntity(const Entity& entity) {
   return out;
 }
 
+namespace {
+
+// One part of the dump, or null when the dump has no such part.
+std::optional<json> statePart(engine::World& world, std::string_view key) {
+  if (key == "scene") return json(world.activeSceneName());
+  if (key == "frame") return json(world.frame());
+  // Engine time sums single-precision frame times; microseconds are all a script can mean.
+  if (key == "time") return json(std::round(world.time() * 1e6) / 1e6);
+  if (key == "prefs") return prefsState(world);
+  if (key == "ui") return uiState(world);
+  if (key == "sounds") {
+    json sounds = json::object();
+    for (const auto& [clip, count] : world.spawnedSounds()) sounds[clip] = count;
+    return sounds;
+  }
+  if (key == "level")
+    if (const play::LevelController* controller = findController(world)) return levelState(*controller);
+  return std::nullopt;
+}
+
+constexpr std::string_view kStateParts[] = {"scene", "frame", "time", "prefs", "ui", "sounds", "level"};
+
+}  // namespace
+
 json dumpState(engine::World& world) {
   json out = json::object();
-  out["scene"] = world.activeSceneName();
-  out["frame"] = world.frame();
-  // Engine time sums single-precision frame times; microseconds are all a script can mean.
-  out["time"] = std::round(world.time() * 1e6) / 1e6;
-  out["prefs"] = prefsState(world);
-  out["ui"] = uiState(world);
-  json sounds = json::object();
-  for (const auto& [clip, count] : world.spawnedSounds()) sounds[clip] = count;
-  out["sounds"] = sounds;
-  if (const play::LevelController* controller = findController(world)) out["level"] = levelState(*controller);
+  for (std::string_view key : kStateParts)
+    if (std::optional<json> part = statePart(world, key)) out[std::string(key)] = std::move(*part);
   return out;
+}
+
+std::optional<json> dumpStateAt(engine::World& world, const std::vector<std::string>& steps,
+                                std::size_t& used) {
+  used = 0;
+  if (steps.empty()) return dumpState(world);
+  if (steps[0] == "level" && steps.size() > 1) {
+    const play::LevelController* controller = findController(world);
+    if (!controller) return std::nullopt;
+    used = 2;
+    return levelField(*controller, steps[1]);
+  }
+  used = 1;
+  return statePart(world, steps[0]);
 }
 
 Entity& resolveEntity(engine::World& world, const std::string& ref) {

@@ -2,8 +2,10 @@
 // The world's state as JSON, for `dump` and `expect`, and the names scripts use for entities.
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/world.h"
 
@@ -16,6 +18,12 @@ struct ScriptError : std::runtime_error {
 
 // scene, frame, time, prefs, ui, sounds and, in a gameplay scene, level.
 nlohmann::json dumpState(engine::World& world);
+
+// Only the part of the dump that a path leads into (`level.tiles.3.look` builds the level's
+// tiles and nothing else), so an `expect` costs what it reads. `used` is set to the number of
+// steps the part stands for; null when the dump has no such part.
+std::optional<nlohmann::json> dumpStateAt(engine::World& world, const std::vector<std::string>& steps,
+                                          std::size_t& used);
 
 // pos, active, tag; size with a box collider; face and look for a tile.
 nlohmann::json dumpEntity(const Entity& entity);

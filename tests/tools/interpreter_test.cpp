@@ -194,6 +194,34 @@ TEST(ScriptExpect, MismatchReportsLinePathExpectedAndActualAndKeepsGoing) {
   EXPECT_EQ(run.dumps().size(), 1u);  // the run went on after the failures
 }
 
+// expect builds only the part of the state its path names; every path of a dump, leaves and
+// inner values alike, reads back as the dump shows it, and paths the dump lacks are missing.
+TEST(ScriptExpect, EveryPathOfADumpReadsAsTheDumpShowsIt) {
+  RunnerWorld r;
+  const Outcome first = r.run("set-int BeginnerLevelNo 2\nload Beginner\ndrag tile:0 slot:0\ndump\n");
+  ASSERT_EQ(first.code, kExitOk) << first.err;
+  const json dump = first.dumps().at(0);
+  std::ostringstream script;
+  const auto walk = [&](const auto& self, const json& value, const std::string& path) -> void {
+    if (!path.empty()) script << "expect " << path << " " << value.dump() << "\n";
+    const std::string prefix = path.empty() ? "" : path + ".";
+    if (value.is_object())
+      for (const auto& [key, child] : value.items()) self(self, child, prefix + key);
+    if (value.is_array())
+      for (std::size_t i = 0; i < value.size(); ++i) self(self, value[i], prefix + std::to_string(i));
+  };
+  walk(walk, dump, "");
+  const Outcome same = r.run(script.str());
+  EXPECT_EQ(same.code, kExitOk) << same.err;
+
+  const Outcome missing = r.run("expect level.nothing 1\nexpect nothing 1\nexpect level.tiles.9 1\n");
+  EXPECT_EQ(missing.code, kExitFailed);
+  EXPECT_NE(missing.err.find("3 checks failed"), std::string::npos) << missing.err;
+  for (const char* path : {"level.nothing:", "expect nothing:", "level.tiles.9:"})
+    EXPECT_NE(missing.err.find(std::string(path) + " expected 1, actual (missing)"), std::string::npos)
+        << missing.err;
+}
+
 TEST(ScriptExpect, NumbersCompareWithinTolerance) {
   struct Case {
     const char* line;
