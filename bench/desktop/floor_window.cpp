@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+#include "floor_gl_window.h"
+
 int main(int argc, char** argv) {
   int frames = 1;
   int width = 1280, height = 720;
@@ -19,23 +21,9 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--size") == 0 && std::sscanf(argv[i + 1], "%dx%d", &width, &height) != 2)
       return 2;
   }
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    std::fprintf(stderr, "desktop_floor: %s\n", SDL_GetError());
-    return 1;
-  }
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_Window* window =
-      SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                       SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-  if (!context) {
-    std::fprintf(stderr, "desktop_floor: %s\n", SDL_GetError());
-    return 1;
-  }
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = openFloorWindow("desktop_floor", width, height, window);
+  if (!context) return 1;
   using ClearColor = void(APIENTRY*)(float, float, float, float);
   using Clear = void(APIENTRY*)(unsigned);
   using Finish = void(APIENTRY*)();

@@ -36,21 +36,6 @@ constexpr double kNoteFadeSeconds = 0.4;
 
 }  // namespace
 
-FrameStats summarizeFrames(const std::vector<double>& millis, int skip) {
-  FrameStats stats;
-  if (skip < 0) skip = 0;
-  if (static_cast<std::size_t>(skip) >= millis.size()) return stats;
-  std::vector<double> kept(millis.begin() + skip, millis.end());
-  stats.counted = static_cast<int>(kept.size());
-  double sum = 0.0;
-  for (double m : kept) sum += m;
-  stats.mean = sum / static_cast<double>(kept.size());
-  std::sort(kept.begin(), kept.end());
-  const auto rank = static_cast<std::size_t>(std::ceil(0.95 * static_cast<double>(kept.size()))) - 1;
-  stats.p95 = kept[std::min(rank, kept.size() - 1)];
-  return stats;
-}
-
 double minFrameSeconds(bool vsync, int refreshHz) {
   if (!vsync) return kTargetFrameSeconds;
   return 1.0 / (1.25 * static_cast<double>(refreshHz > 0 ? refreshHz : 60));
@@ -188,10 +173,7 @@ class Game {
         world_.loadScene(firstScene_);
       }
     }
-    if (options_.benchFrames > 0) {
-      bench(options_.benchFrames);
-      return code;
-    }
+    if (options_.benchFrames > 0) return bench(options_.benchFrames) ? code : 1;
     if (!options_.scriptPath.empty()) return code;
     world_.loadScene(firstScene_);
     play();
@@ -333,17 +315,29 @@ class Game {
     return true;
   }
 
-  void bench(int frames) {
+  // False when the draws cannot be written.
+  bool bench(int frames) {
     using Clock = std::chrono::steady_clock;
     std::vector<double> millis;
     millis.reserve(static_cast<std::size_t>(frames));
+    std::vector<DrawRecord> draws;
     for (int i = 0; i < frames; ++i) {
       const auto start = Clock::now();
       pumpEvents(false);
       world_.step(static_cast<float>(kTargetFrameSeconds));
+      renderer_->recordDraws(i == 0 && !options_.drawsPath.empty() ? &draws : nullptr);
       present();
       gl::Finish();
       millis.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    renderer_->recordDraws(nullptr);
+    if (!options_.drawsPath.empty()) {
+      std::ofstream out(options_.drawsPath);
+      writeDraws(out, draws);
+      if (!out) {
+        std::cerr << "tessarin: cannot write draws '" << options_.drawsPath << "'\n";
+        return false;
+      }
     }
     const int skip = std::min(30, frames / 10);
     const FrameStats s = summarizeFrames(millis, skip);
@@ -351,6 +345,7 @@ class Game {
               << "x" << height_ << " (first " << skip << " left out): mean " << s.mean << " ms, p95 " << s.p95
               << " ms\n"
               << "renderer: " << reinterpret_cast<const char*>(gl::GetString(GL_RENDERER)) << "\n";
+    return true;
   }
 
   Options options_;

@@ -25,6 +25,8 @@ const char* usageText() {
          "  --script FILE      play a test script in the window, then exit with its code\n"
          "  --screenshot PATH  write a PNG of the window after the script\n"
          "  --bench N          time N frames (after the script, else of Beginner level 1)\n"
+         "  --dump-draws PATH  write the draw calls of the benchmark's first frame (the same-quad floor's "
+         "input)\n"
          "  --help             show this text\n";
 }
 
@@ -67,11 +69,14 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       const auto n = parseInt(v, 1, 1000000);
       if (!n) return fail("--bench: expected a frame count from 1 to 1000000, got '" + v + "'");
       o.benchFrames = *n;
+    } else if (a == "--dump-draws") {
+      if (!value(o.drawsPath)) return fail("--dump-draws needs a path");
     } else {
       return fail("unknown option '" + a + "'");
     }
   }
   if (!o.screenshotPath.empty() && o.scriptPath.empty()) return fail("--screenshot needs --script");
+  if (!o.drawsPath.empty() && o.benchFrames == 0) return fail("--dump-draws needs --bench");
   return ParseResult{o, {}};
 }
 

@@ -182,8 +182,11 @@ void solidQuad(std::vector<float>& out, const Vec3 p[4], const Vec3& n, const Ve
   for (int i : kQuadOrder) solidVertex(out, p[i], n, c, Vec4(f[i], half), mode);
 }
 
-void addBox(std::vector<float>& out, const SolidItem& s) {
+// Only the faces that turn towards the eye: the depth test would hide the others, but only after
+// a software rasteriser had shaded them (a resting tile's bottom lies under its top, drawn first).
+void addBox(std::vector<float>& out, const SolidItem& s, const Vec3& eye) {
   const glm::mat3 basis(s.model);
+  const Vec3 centre(s.model[3]);
   const Vec3 scale(glm::length(basis[0]), glm::length(basis[1]), glm::length(basis[2]));
   const Vec3 h = s.size * 0.5f;
   for (int axis = 0; axis < 3; ++axis) {
@@ -200,6 +203,11 @@ void addBox(std::vector<float>& out, const SolidItem& s) {
         corners[k] = Vec3(s.model * glm::vec4(local, 1.0f));
         face[k] = Vec2(us[k] * h[u] * scale[u], vs[k] * h[v] * scale[v]);
       }
+      // The face's plane from its corners, so any scale or shear of the model holds.
+      const Vec3 mid = (corners[0] + corners[2]) * 0.5f;
+      Vec3 outward = glm::cross(corners[1] - corners[0], corners[3] - corners[0]);
+      if (glm::dot(outward, mid - centre) < 0.0f) outward = -outward;
+      if (glm::dot(outward, eye - mid) <= 0.0f) continue;
       Vec3 n(0.0f);
       n[axis] = sign;
       solidQuad(out, corners, glm::normalize(basis * n), s.colour, face,
@@ -376,7 +384,7 @@ void Renderer::buildSolids(const SceneFrame& frame) {
   auto addShape = [&](Shape shape) {
     for (const auto& s : frame.solids)
       if (s.shape == shape) {
-        addBox(out, s);
+        addBox(out, s, frame.camera.eye);
         addPattern(out, s, frame.camera);
       }
   };
@@ -533,6 +541,24 @@ void Renderer::upload(Batch& batch) {
                  batch.data.empty() ? nullptr : batch.data.data(), GL_STREAM_DRAW);
 }
 
+template <typename Clip>
+void Renderer::draw(const Batch& batch, int stride, std::size_t first, std::size_t end, Clip clip) {
+  if (end <= first) return;
+  gl::DrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(end - first));
+  if (!record_) return;
+  DrawRecord r;
+  r.depthTest = gl::IsEnabled(GL_DEPTH_TEST) == GL_TRUE;
+  r.blend = gl::IsEnabled(GL_BLEND) == GL_TRUE;
+  GLboolean mask = GL_FALSE;
+  gl::GetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+  r.depthWrite = mask == GL_TRUE;
+  for (std::size_t v = first; v < end; ++v) {
+    const glm::vec4 c = clip(&batch.data[v * static_cast<std::size_t>(stride)]);
+    r.corners.push_back({c.x, c.y, c.z, c.w});
+  }
+  record_->push_back(std::move(r));
+}
+
 void Renderer::render(const SceneFrame& frame, int width, int height, double time,
                       const PointerView& pointer) {
   buildSolids(frame);
@@ -568,23 +594,21 @@ void Renderer::render(const SceneFrame& frame, int width, int height, double tim
                   frame.camera.eye.z);
     gl::BindVertexArray(solids_.vao);
     const auto total = solids_.data.size() / kSolidStride;
+    const auto world = [&](const float* v) { return viewProj * glm::vec4(v[0], v[1], v[2], 1.0f); };
     gl::Enable(GL_DEPTH_TEST);
     gl::DepthFunc(GL_LEQUAL);
     gl::Disable(GL_BLEND);
-    gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(plateEnd_));
+    draw(solids_, kSolidStride, 0, plateEnd_, world);
     // Shadows lie over the plates and under the tiles: blended, outside the depth test.
     gl::Enable(GL_BLEND);
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl::Disable(GL_DEPTH_TEST);
     gl::DepthMask(GL_FALSE);
-    if (shadowEnd_ > plateEnd_)
-      gl::DrawArrays(GL_TRIANGLES, static_cast<GLint>(plateEnd_),
-                     static_cast<GLsizei>(shadowEnd_ - plateEnd_));
+    draw(solids_, kSolidStride, plateEnd_, shadowEnd_, world);
     gl::Enable(GL_DEPTH_TEST);
     gl::DepthMask(GL_TRUE);
     gl::Disable(GL_BLEND);
-    if (total > shadowEnd_)
-      gl::DrawArrays(GL_TRIANGLES, static_cast<GLint>(shadowEnd_), static_cast<GLsizei>(total - shadowEnd_));
+    draw(solids_, kSolidStride, shadowEnd_, total, world);
 
     upload(textured_);
     gl::UseProgram(textProgram_);
@@ -595,13 +619,11 @@ void Renderer::render(const SceneFrame& frame, int width, int height, double tim
     gl::DepthMask(GL_FALSE);
     const auto texturedTotal = textured_.data.size() / kTexturedStride;
     gl::Uniform1i(gl::GetUniformLocation(textProgram_, "uMode"), 0);
-    if (faceEnd_ > 0) gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(faceEnd_));
+    draw(textured_, kTexturedStride, 0, faceEnd_, world);
     // Particles glow: additive, depth-tested against the board but never hiding each other.
     gl::BlendFunc(GL_SRC_ALPHA, GL_ONE);
     gl::Uniform1i(gl::GetUniformLocation(textProgram_, "uMode"), 1);
-    if (texturedTotal > faceEnd_)
-      gl::DrawArrays(GL_TRIANGLES, static_cast<GLint>(faceEnd_),
-                     static_cast<GLsizei>(texturedTotal - faceEnd_));
+    draw(textured_, kTexturedStride, faceEnd_, texturedTotal, world);
   }
 
   gl::Disable(GL_DEPTH_TEST);
@@ -613,7 +635,10 @@ void Renderer::render(const SceneFrame& frame, int width, int height, double tim
   gl::Uniform2f(gl::GetUniformLocation(uiProgram_, "uScreen"), static_cast<float>(width),
                 static_cast<float>(height));
   gl::BindVertexArray(ui_.vao);
-  if (!ui_.data.empty()) gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(ui_.data.size() / kUiStride));
+  const Vec2 screen(static_cast<float>(width), static_cast<float>(height));
+  draw(ui_, kUiStride, 0, ui_.data.size() / kUiStride, [&](const float* v) {
+    return glm::vec4(v[0] / screen.x * 2.0f - 1.0f, v[1] / screen.y * 2.0f - 1.0f, 0.0f, 1.0f);
+  });
   gl::BindVertexArray(0);
   gl::DepthMask(GL_TRUE);
 

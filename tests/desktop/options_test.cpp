@@ -18,9 +18,9 @@ TEST(Options, DefaultsWithoutArguments) {
 }
 
 TEST(Options, ReadsEveryOption) {
-  const ParseResult r =
-      parseOptions({"--size", "800x600", "--fullscreen", "--prefs", "/tmp/p.json", "--font", "f.ttf",
-                    "--script", "s.tess", "--screenshot", "out.png", "--bench", "600"});
+  const ParseResult r = parseOptions({"--size", "800x600", "--fullscreen", "--prefs", "/tmp/p.json", "--font",
+                                      "f.ttf", "--script", "s.tess", "--screenshot", "out.png", "--bench",
+                                      "600", "--dump-draws", "d.txt"});
   ASSERT_TRUE(r.options) << r.error;
   const Options& o = *r.options;
   EXPECT_EQ(o.width, 800);
@@ -31,6 +31,7 @@ TEST(Options, ReadsEveryOption) {
   EXPECT_EQ(o.scriptPath, "s.tess");
   EXPECT_EQ(o.screenshotPath, "out.png");
   EXPECT_EQ(o.benchFrames, 600);
+  EXPECT_EQ(o.drawsPath, "d.txt");
 }
 
 TEST(Options, TheSmallestWindowIsAccepted) {
@@ -58,6 +59,7 @@ TEST(Options, RejectsBadInputWithAMessage) {
       {{"--prefs"}, "--prefs"},
       {{"--font", ""}, "--font"},
       {{"--screenshot", "a.png"}, "--script"},
+      {{"--dump-draws", "d.txt"}, "--bench"},
       // Below the smallest window the layout reads at.
       {{"--size", "479x720"}, "480x360"},
       {{"--size", "800x359"}, "480x360"},

@@ -1,20 +1,12 @@
 #pragma once
 // The desktop game: window, frame loop, input, audio and platform services around one World.
+#include "desktop/frame_stats.h"
 #include "desktop/options.h"
 
 namespace tess::desktop {
 
 // Runs the game (or the script, or the benchmark) and returns the process exit code.
 int runGame(const Options& options);
-
-// Frame-time summary of a benchmark run, in milliseconds.
-struct FrameStats {
-  double mean = 0.0;
-  double p95 = 0.0;
-  int counted = 0;
-};
-// Leaves out the first `skip` frames (shader compilation, first uploads).
-FrameStats summarizeFrames(const std::vector<double>& millis, int skip);
 
 // The least time a frame of the game loop takes. Without vsync the loop keeps to 60 frames a
 // second. With vsync the swap sets the pace, and the limit only holds back a swap that does not

@@ -50,6 +50,7 @@ namespace tess::desktop::gl {
   X(PFNGLUNIFORM1FPROC, Uniform1f)                             \
   X(PFNGLUNIFORM2FPROC, Uniform2f)                             \
   X(PFNGLUNIFORM3FPROC, Uniform3f)                             \
+  X(PFNGLUNIFORM4FPROC, Uniform4f)                             \
   X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)               \
   X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays)                 \
   X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                 \
@@ -60,7 +61,9 @@ namespace tess::desktop::gl {
   X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                     \
   X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)         \
   X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray) \
-  X(PFNGLDRAWARRAYSPROC, DrawArrays)
+  X(PFNGLDRAWARRAYSPROC, DrawArrays)                           \
+  X(PFNGLISENABLEDPROC, IsEnabled)                             \
+  X(PFNGLGETBOOLEANVPROC, GetBooleanv)
 
 #define TESS_GL_DECLARE(type, name) extern type name;
 TESS_GL_FUNCTIONS(TESS_GL_DECLARE)

@@ -20,6 +20,7 @@ struct Options {
   std::string scriptPath;      // run this script instead of playing
   std::string screenshotPath;  // PNG written after the script
   int benchFrames = 0;         // > 0: time this many frames and exit
+  std::string drawsPath;       // the draw calls of the frame before the benchmark (draw_record.h)
   bool help = false;
 };
 

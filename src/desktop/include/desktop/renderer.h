@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "desktop/draw_record.h"
 #include "desktop/scene_view.h"
 #include "desktop/text.h"
 
@@ -28,6 +29,8 @@ class Renderer {
   // Draws the frame into the current framebuffer. `time` is the engine time: particle bursts
   // play from the moment their emitter was first drawn.
   void render(const SceneFrame& frame, int width, int height, double time, const PointerView& pointer);
+  // While set, each render() appends its draw calls to `*out` (the same-quad floor's input).
+  void recordDraws(std::vector<DrawRecord>* out) { record_ = out; }
   // The framebuffer's pixels, RGBA, top row first.
   std::vector<std::uint8_t> readPixels(int width, int height) const;
 
@@ -41,6 +44,10 @@ class Renderer {
   void buildParticles(const SceneFrame& frame, double time);
   void buildUi(const SceneFrame& frame, const PointerView& pointer, int width, int height);
   void upload(Batch& batch);
+  // Draws vertices [first, end) of a batch uploaded last; `clip` maps a vertex to clip space for
+  // the record.
+  template <typename Clip>
+  void draw(const Batch& batch, int stride, std::size_t first, std::size_t end, Clip clip);
 
   GlyphAtlas& atlas_;
   unsigned solidProgram_ = 0, textProgram_ = 0, uiProgram_ = 0;
@@ -49,6 +56,7 @@ class Renderer {
   std::size_t plateEnd_ = 0, shadowEnd_ = 0;  // vertex ranges in solids_
   std::size_t faceEnd_ = 0;                   // faces, then particles, in textured_
   std::map<EntityId, double> emitterStart_;
+  std::vector<DrawRecord>* record_ = nullptr;
 };
 
 }  // namespace tess::desktop
