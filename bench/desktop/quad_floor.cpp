@@ -14,11 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "floor_gl_window.h"
-
 #include "desktop/draw_record.h"
 #include "desktop/frame_stats.h"
 #include "desktop/gl.h"
+#include "floor_gl_window.h"
 
 namespace gl = tess::desktop::gl;
 
@@ -125,8 +124,10 @@ int main(int argc, char** argv) {
   }
   const int skip = std::min(30, frames / 10);
   const tess::desktop::FrameStats s = tess::desktop::summarizeFrames(millis, skip);
-  std::printf("quad floor: %d frames of %zu draw calls, %zu triangles at %dx%d (first %d left out): mean %g ms, p95 %g ms\n",
-              s.counted, draws.size(), triangles, width, height, skip, s.mean, s.p95);
+  std::printf(
+      "quad floor: %d frames of %zu draw calls, %zu triangles at %dx%d (first %d left out): mean %g ms, p95 "
+      "%g ms\n",
+      s.counted, draws.size(), triangles, width, height, skip, s.mean, s.p95);
   gl::DeleteBuffers(1, &vbo);
   gl::DeleteVertexArrays(1, &vao);
   gl::DeleteProgram(program);

@@ -96,7 +96,8 @@ inline void playLevel(std::ostream& s, const packs::PackInfo& pack, const boards
 // A pack's boards in level order, from its gameplay scene; after the pack's last level the
 // level-select menu is requested. A level without a board (a pack still being designed) is
 // skipped by storing the next board's level and loading the scene again.
-inline std::string packPlaythroughScript(const packs::PackInfo& pack, const std::vector<boards::Board>& boards) {
+inline std::string packPlaythroughScript(const packs::PackInfo& pack,
+                                         const std::vector<boards::Board>& boards) {
   std::ostringstream s;
   int current = 0;
   for (const boards::Board& board : boards) {
@@ -125,7 +126,8 @@ inline std::string wholeGameScript(const std::array<std::vector<boards::Board>, 
   for (packs::Pack p : packs::kPacks) {
     const packs::PackInfo& pack = packs::packInfo(p);
     std::string button = pack.name + "_PACK";
-    std::transform(button.begin(), button.end(), button.begin(), [](unsigned char c) { return std::toupper(c); });
+    std::transform(button.begin(), button.end(), button.begin(),
+                   [](unsigned char c) { return std::toupper(c); });
     s << "# the " << pack.name << " pack\n";
     s << "click " << button << "\nframes 1\nexpect scene \"" << pack.selectScene << "\"\n";
     s << "click LEVEL_1\nframes 1\nexpect scene \"" << pack.gameplayScene << "\"\n";

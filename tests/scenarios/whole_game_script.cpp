@@ -18,9 +18,11 @@ int main(int argc, char** argv) {
   std::array<std::vector<boards::Board>, 3> boards;
   for (packs::Pack p : packs::kPacks) {
     const packs::PackInfo& info = packs::packInfo(p);
-    boards::CheckedPack pack = boards::loadCheckedPack(TESS_SOURCE_DIR "/data/" + info.boardFile, boards::Proof::Structure);
+    boards::CheckedPack pack =
+        boards::loadCheckedPack(TESS_SOURCE_DIR "/data/" + info.boardFile, boards::Proof::Structure);
     if (!pack.ok() || static_cast<int>(pack.boards.size()) != info.levelCount) {
-      std::cerr << info.boardFile << ": " << (pack.ok() ? "a level has no board" : pack.errors.front()) << "\n";
+      std::cerr << info.boardFile << ": " << (pack.ok() ? "a level has no board" : pack.errors.front())
+                << "\n";
       return 1;
     }
     boards[static_cast<std::size_t>(p)] = std::move(pack.boards);

@@ -5,8 +5,8 @@
 // our shaders and per-frame work reads as a ratio to drawing the same pixels. Plain text, a
 // header line per call and a line per corner; header-only, so the floor links nothing of ours.
 #include <array>
-#include <limits>
 #include <istream>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -36,7 +36,8 @@ inline bool readDraws(std::istream& in, std::vector<DrawRecord>& draws) {
   draws.assign(count, {});
   for (auto& d : draws) {
     std::size_t corners = 0;
-    if (!(in >> tag >> d.depthTest >> d.depthWrite >> d.blend >> corners) || tag != "draw" || corners % 3 != 0)
+    if (!(in >> tag >> d.depthTest >> d.depthWrite >> d.blend >> corners) || tag != "draw" ||
+        corners % 3 != 0)
       return false;
     d.corners.resize(corners);
     for (auto& c : d.corners)
