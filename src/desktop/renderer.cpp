@@ -28,7 +28,8 @@ void main() {
   vNormal = aNormal; vColour = aColour; vFace = aFace; vWorld = aPos; vMode = int(aMode + 0.5);
 })";
 
-// Modes: 0 lit face with a soft bevel at its edges, 1 flat mark, 2 shadow blob, 3 round dot.
+// Modes: 0 lit face with a soft bevel at its edges, 1 flat mark, 2 shadow blob. Nothing here
+// discards (round marks are polygons), so the driver may test depth before it shades a pixel.
 const char* kSolidFs = R"(#version 330 core
 in vec3 vNormal; in vec4 vColour; in vec4 vFace; in vec3 vWorld; flat in int vMode;
 uniform vec3 uLight; uniform vec3 uEye;
@@ -37,11 +38,6 @@ void main() {
   if (vMode == 2) {
     float r = length(vFace.xy / vFace.zw);
     frag = vec4(0.0, 0.0, 0.0, vColour.a * (1.0 - smoothstep(0.45, 1.0, r)));
-    return;
-  }
-  if (vMode == 3) {
-    if (length(vFace.xy) > vFace.z) discard;
-    frag = vColour;
     return;
   }
   if (vMode == 1) { frag = vColour; return; }
@@ -54,47 +50,36 @@ void main() {
   frag = vec4(vColour.rgb * shade + vec3(spec), vColour.a);
 })";
 
-const char* kTextVs = R"(#version 330 core
+// Text, particles and the UI share one program: each program costs the driver megabytes of
+// compiled code and state. Scene quads are in world space; UI quads are in pixels (z 0).
+const char* kFlatVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColour;
-uniform mat4 uViewProj;
-out vec2 vUv; out vec4 vColour;
-void main() { gl_Position = uViewProj * vec4(aPos, 1.0); vUv = aUv; vColour = aColour; })";
-
-// Mode 0 samples glyph coverage; mode 1 draws a soft round particle.
-const char* kTextFs = R"(#version 330 core
-in vec2 vUv; in vec4 vColour;
-uniform sampler2D uAtlas; uniform int uMode;
-out vec4 frag;
-void main() {
-  if (uMode == 0) { frag = vec4(vColour.rgb, vColour.a * texture(uAtlas, vUv).r); return; }
-  float r = length(vUv * 2.0 - 1.0);
-  frag = vec4(vColour.rgb, vColour.a * (1.0 - smoothstep(0.2, 1.0, r)));
-})";
-
-const char* kUiVs = R"(#version 330 core
-layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec4 aColour;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec2 aLocal;
 layout(location = 4) in vec2 aHalf;
 layout(location = 5) in vec2 aShape;
-uniform vec2 uScreen;
+uniform mat4 uViewProj; uniform vec2 uScreen; uniform bool uScreenSpace;
 out vec4 vColour; out vec2 vUv; out vec2 vLocal; out vec2 vHalf; out vec2 vShape;
 void main() {
-  gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+  gl_Position = uScreenSpace ? vec4(aPos.xy / uScreen * 2.0 - 1.0, 0.0, 1.0) : uViewProj * vec4(aPos, 1.0);
   vColour = aColour; vUv = aUv; vLocal = aLocal; vHalf = aHalf; vShape = aShape;
 })";
 
-// vShape = (corner radius, mode): mode 0 rounded box, 1 glyph, 2 soft shadow.
-const char* kUiFs = R"(#version 330 core
+// Modes: 0 rounded box, 1 glyph, 2 soft shadow, 3 soft round particle. UI vertices carry theirs
+// in vShape = (corner radius, mode); scene quads, which have no shape, take uMode.
+const char* kFlatFs = R"(#version 330 core
 in vec4 vColour; in vec2 vUv; in vec2 vLocal; in vec2 vHalf; in vec2 vShape;
-uniform sampler2D uAtlas;
+uniform sampler2D uAtlas; uniform int uMode;
 out vec4 frag;
 void main() {
-  int mode = int(vShape.y + 0.5);
+  int mode = uMode >= 0 ? uMode : int(vShape.y + 0.5);
   if (mode == 1) { frag = vec4(vColour.rgb, vColour.a * texture(uAtlas, vUv).r); return; }
+  if (mode == 3) {
+    float p = length(vUv * 2.0 - 1.0);
+    frag = vec4(vColour.rgb, vColour.a * (1.0 - smoothstep(0.2, 1.0, p)));
+    return;
+  }
   float r = vShape.x;
   vec2 q = abs(vLocal) - (vHalf - vec2(r));
   float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
@@ -139,7 +124,7 @@ unsigned link(const char* vs, const char* fs) {
 
 // Vertex layouts, in floats.
 constexpr int kSolidStride = 15;    // pos 3, normal 3, colour 4, face 4, mode 1
-constexpr int kTexturedStride = 9;  // pos 3, uv 2, colour 4
+constexpr int kTexturedStride = 9;  // pos 3, colour 4, uv 2: the UI layout's first three attributes
 constexpr int kUiStride = 14;       // pos 2, colour 4, uv 2, local 2, half 2, shape 2
 
 void makeBatch(unsigned& vao, unsigned& vbo, int stride, std::initializer_list<int> sizes) {
@@ -253,13 +238,21 @@ void addPattern(std::vector<float>& out, const SolidItem& s, const CameraFrame& 
   const float badge = 0.42f;
   const float r = badge * 0.62f;
   const float width = badge * 0.26f;
-  auto disc = [&] {
-    const Vec2 e(badge);
-    const Vec3 p[4] = {at(corner - e), at(corner + Vec2(e.x, -e.y)), at(corner + e),
-                       at(corner + Vec2(-e.x, e.y))};
-    const Vec2 f[4] = {-e, {e.x, -e.y}, e, {-e.x, e.y}};
-    solidQuad(out, p, n, ink, f, Vec2(badge, 0.0f), 3.0f);
+  // A round mark as a fan of thin triangles: at 32 sides its edge strays under a tenth of a pixel
+  // from the circle at any size a tile takes on screen.
+  auto roundMark = [&](Vec2 centre, float radius) {
+    constexpr int kSides = 32;
+    const Vec4 noFace(0.0f);
+    const Vec3 mid = at(centre);
+    Vec3 last = at(centre + Vec2(radius, 0.0f));
+    for (int i = 1; i <= kSides; ++i) {
+      const float a = 6.28318531f * static_cast<float>(i) / static_cast<float>(kSides);
+      const Vec3 next = at(centre + radius * Vec2(std::cos(a), std::sin(a)));
+      for (const Vec3& p : {mid, last, next}) solidVertex(out, p, n, ink, noFace, 1.0f);
+      last = next;
+    }
   };
+  auto disc = [&] { roundMark(corner, badge); };
   const Vec4 mark = Vec4(Vec3(s.colour), 1.0f);
   switch (s.pattern) {
     case Pattern::Tick:
@@ -281,13 +274,8 @@ void addPattern(std::vector<float>& out, const SolidItem& s, const CameraFrame& 
       break;
     }
     case Pattern::Dots:
-      for (Vec2 c : {Vec2(-0.7f, -0.7f), Vec2(0.7f, -0.7f), Vec2(0.7f, 0.7f), Vec2(-0.7f, 0.7f)}) {
-        const float d = 0.12f;
-        const Vec3 p[4] = {at(c + Vec2(-d, -d)), at(c + Vec2(d, -d)), at(c + Vec2(d, d)),
-                           at(c + Vec2(-d, d))};
-        const Vec2 f[4] = {{-d, -d}, {d, -d}, {d, d}, {-d, d}};
-        solidQuad(out, p, n, ink, f, Vec2(d, 0.0f), 3.0f);
-      }
+      for (Vec2 c : {Vec2(-0.7f, -0.7f), Vec2(0.7f, -0.7f), Vec2(0.7f, 0.7f), Vec2(-0.7f, 0.7f)})
+        roundMark(c, 0.12f);
       break;
     case Pattern::None:
       break;
@@ -318,7 +306,7 @@ void addShadow(std::vector<float>& out, const SolidItem& s, const CameraFrame& c
 }
 
 void texturedVertex(std::vector<float>& out, const Vec3& p, Vec2 uv, const Vec4& c) {
-  push(out, {p.x, p.y, p.z, uv.x, uv.y, c.r, c.g, c.b, c.a});
+  push(out, {p.x, p.y, p.z, c.r, c.g, c.b, c.a, uv.x, uv.y});
 }
 
 void uiVertex(std::vector<float>& out, Vec2 p, const Vec4& c, Vec2 uv, Vec2 local, Vec2 half, Vec2 shape) {
@@ -350,10 +338,11 @@ Vec4 scaled(const Vec4& c, float k) {
 
 Renderer::Renderer(GlyphAtlas& atlas) : atlas_(atlas) {
   solidProgram_ = link(kSolidVs, kSolidFs);
-  textProgram_ = link(kTextVs, kTextFs);
-  uiProgram_ = link(kUiVs, kUiFs);
+  flatProgram_ = link(kFlatVs, kFlatFs);
+  gl::UseProgram(flatProgram_);
+  gl::Uniform1i(gl::GetUniformLocation(flatProgram_, "uAtlas"), 0);
   makeBatch(solids_.vao, solids_.vbo, kSolidStride, {3, 3, 4, 4, 1});
-  makeBatch(textured_.vao, textured_.vbo, kTexturedStride, {3, 2, 4});
+  makeBatch(textured_.vao, textured_.vbo, kTexturedStride, {3, 4, 2});
   makeBatch(ui_.vao, ui_.vbo, kUiStride, {2, 4, 2, 2, 2, 2});
   gl::GenTextures(1, &atlasTexture_);
   gl::BindTexture(GL_TEXTURE_2D, atlasTexture_);
@@ -374,18 +363,27 @@ Renderer::~Renderer() {
   }
   gl::DeleteTextures(1, &atlasTexture_);
   gl::DeleteProgram(solidProgram_);
-  gl::DeleteProgram(textProgram_);
-  gl::DeleteProgram(uiProgram_);
+  gl::DeleteProgram(flatProgram_);
 }
 
 void Renderer::buildSolids(const SceneFrame& frame) {
   auto& out = solids_.data;
   out.clear();
+  // Opaque solids go nearest first, so the depth test spares the shading of what they hide.
+  std::vector<const SolidItem*> order;
+  order.reserve(frame.solids.size());
+  for (const auto& s : frame.solids) order.push_back(&s);
+  const Vec3 eye = frame.camera.eye;
+  auto distance = [&](const SolidItem* s) {
+    return glm::dot(Vec3(s->model[3]) - eye, Vec3(s->model[3]) - eye);
+  };
+  std::stable_sort(order.begin(), order.end(),
+                   [&](const SolidItem* a, const SolidItem* b) { return distance(a) < distance(b); });
   auto addShape = [&](Shape shape) {
-    for (const auto& s : frame.solids)
-      if (s.shape == shape) {
-        addBox(out, s, frame.camera.eye);
-        addPattern(out, s, frame.camera);
+    for (const SolidItem* s : order)
+      if (s->shape == shape) {
+        addBox(out, *s, eye);
+        addPattern(out, *s, frame.camera);
       }
   };
   addShape(Shape::Plate);
@@ -611,18 +609,18 @@ void Renderer::render(const SceneFrame& frame, int width, int height, double tim
     draw(solids_, kSolidStride, shadowEnd_, total, world);
 
     upload(textured_);
-    gl::UseProgram(textProgram_);
-    gl::UniformMatrix4fv(gl::GetUniformLocation(textProgram_, "uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
-    gl::Uniform1i(gl::GetUniformLocation(textProgram_, "uAtlas"), 0);
+    gl::UseProgram(flatProgram_);
+    gl::UniformMatrix4fv(gl::GetUniformLocation(flatProgram_, "uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
+    gl::Uniform1i(gl::GetUniformLocation(flatProgram_, "uScreenSpace"), 0);
     gl::BindVertexArray(textured_.vao);
     gl::Enable(GL_BLEND);
     gl::DepthMask(GL_FALSE);
     const auto texturedTotal = textured_.data.size() / kTexturedStride;
-    gl::Uniform1i(gl::GetUniformLocation(textProgram_, "uMode"), 0);
+    gl::Uniform1i(gl::GetUniformLocation(flatProgram_, "uMode"), 1);
     draw(textured_, kTexturedStride, 0, faceEnd_, world);
     // Particles glow: additive, depth-tested against the board but never hiding each other.
     gl::BlendFunc(GL_SRC_ALPHA, GL_ONE);
-    gl::Uniform1i(gl::GetUniformLocation(textProgram_, "uMode"), 1);
+    gl::Uniform1i(gl::GetUniformLocation(flatProgram_, "uMode"), 3);
     draw(textured_, kTexturedStride, faceEnd_, texturedTotal, world);
   }
 
@@ -630,9 +628,10 @@ void Renderer::render(const SceneFrame& frame, int width, int height, double tim
   gl::Enable(GL_BLEND);
   gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   upload(ui_);
-  gl::UseProgram(uiProgram_);
-  gl::Uniform1i(gl::GetUniformLocation(uiProgram_, "uAtlas"), 0);
-  gl::Uniform2f(gl::GetUniformLocation(uiProgram_, "uScreen"), static_cast<float>(width),
+  gl::UseProgram(flatProgram_);
+  gl::Uniform1i(gl::GetUniformLocation(flatProgram_, "uScreenSpace"), 1);
+  gl::Uniform1i(gl::GetUniformLocation(flatProgram_, "uMode"), -1);
+  gl::Uniform2f(gl::GetUniformLocation(flatProgram_, "uScreen"), static_cast<float>(width),
                 static_cast<float>(height));
   gl::BindVertexArray(ui_.vao);
   const Vec2 screen(static_cast<float>(width), static_cast<float>(height));

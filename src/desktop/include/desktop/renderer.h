@@ -50,7 +50,7 @@ class Renderer {
   void draw(const Batch& batch, int stride, std::size_t first, std::size_t end, Clip clip);
 
   GlyphAtlas& atlas_;
-  unsigned solidProgram_ = 0, textProgram_ = 0, uiProgram_ = 0;
+  unsigned solidProgram_ = 0, flatProgram_ = 0;
   unsigned atlasTexture_ = 0;
   Batch solids_, textured_, ui_;
   std::size_t plateEnd_ = 0, shadowEnd_ = 0;  // vertex ranges in solids_
