@@ -388,6 +388,27 @@ bool videoDriverChosen() {
   return chosen && *chosen;
 }
 
+// libwayland can only find a compositor through an absolute WAYLAND_DISPLAY, a WAYLAND_SOCKET or
+// a runtime folder; without any of them it writes a complaint to stderr when SDL tries it.
+bool waylandUnreachable() {
+  const char* socket = std::getenv("WAYLAND_SOCKET");
+  const char* display = std::getenv("WAYLAND_DISPLAY");
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if ((socket && *socket) || (display && display[0] == '/')) return false;
+  return !(runtime && runtime[0] == '/');
+}
+
+// SDL's own order of video drivers without Wayland, for SDL to try instead of its default.
+std::string driversButWayland() {
+  std::string list;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const std::string name = SDL_GetVideoDriver(i);
+    if (name == "wayland") continue;
+    list += (list.empty() ? "" : ",") + name;
+  }
+  return list;
+}
+
 }  // namespace
 
 int runGame(const Options& options) {
@@ -411,6 +432,10 @@ int runGame(const Options& options) {
     std::cerr << "tessarin: cannot read script '" << options.scriptPath << "'\n";
     return 2;
   }
+  // A Wayland that cannot answer is left out, so that without a display the message below is the
+  // only one a player reads.
+  if (!videoDriverChosen() && waylandUnreachable())
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driversButWayland().c_str());
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::cerr << "tessarin: cannot start SDL: " << SDL_GetError() << "\n";
     return 1;

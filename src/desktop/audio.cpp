@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,34 @@ namespace {
 
 constexpr int kMusicChannel = 0;  // reserved, so effects never steal the music's channel
 constexpr int kChannels = 24;
+
+// While SDL opens an ALSA device, ALSA writes its own lines to stderr for every step of its
+// configuration that finds no card. The game's own line says when there is no device, with
+// SDL's reason, so for the time of the open ALSA's messages go nowhere. libasound is whatever SDL
+// loaded (if anything): it is looked up, never linked or loaded here.
+class QuietAlsa {
+ public:
+  QuietAlsa() {
+    lib_ = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (!lib_) return;
+    setHandler_ = reinterpret_cast<SetHandler>(dlsym(lib_, "snd_lib_error_set_handler"));
+    if (setHandler_) setHandler_(&ignore);
+  }
+  ~QuietAlsa() {
+    if (setHandler_) setHandler_(nullptr);  // ALSA's own handler again
+    if (lib_) dlclose(lib_);
+  }
+  QuietAlsa(const QuietAlsa&) = delete;
+  QuietAlsa& operator=(const QuietAlsa&) = delete;
+
+ private:
+  using Handler = void (*)(const char* file, int line, const char* function, int err, const char* fmt, ...);
+  using SetHandler = int (*)(Handler);
+  static void ignore(const char*, int, const char*, int, const char*, ...) {}
+
+  void* lib_ = nullptr;
+  SetHandler setHandler_ = nullptr;
+};
 
 }  // namespace
 
@@ -51,7 +80,11 @@ bool MixerAudio::tryOpen() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   // No format changes allowed: SDL converts for the device, so the clips can be built in S16
   // stereo at our rate.
-  if (Mix_OpenAudioDevice(44100, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
+  const bool opened = [] {
+    const QuietAlsa quiet;
+    return Mix_OpenAudioDevice(44100, AUDIO_S16SYS, 2, 1024, nullptr, 0) == 0;
+  }();
+  if (!opened) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }

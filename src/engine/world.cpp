@@ -686,6 +686,10 @@ void World::loadScene(std::string_view name) {
   impl_->pendingScene = std::string(name);
 }
 
+bool World::loadPending() const {
+  return !impl_->pendingScene.empty();
+}
+
 const std::string& World::activeSceneName() const {
   return impl_->activeScene;
 }

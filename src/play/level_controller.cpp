@@ -59,6 +59,9 @@ void LevelController::update() {
 }
 
 void LevelController::lateUpdate() {
+  // A board that is being left is not judged: in the frame NEXT leaves a pack's last level the
+  // board is still solved and LevelComplete already cleared, so it would complete a second time.
+  if (engine().loadPending()) return;
   // One test per level, none an alternative of another; a rule never changes the stored level,
   // so at most one runs, and one read of it serves every test.
   const int stored = storedLevel();

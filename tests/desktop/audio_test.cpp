@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -128,6 +129,25 @@ TEST_F(AudioTest, UnknownDriverFallsBackToSilence) {
   engine::World world;
   playSoundScene(world, audio);
   EXPECT_EQ(audio.playing(), 2u);
+}
+
+// ALSA with no card to open: the game's one line is all that stderr shows, not ALSA's steps.
+TEST_F(AudioTest, NoDeviceIsOneLineOfTheGames) {
+  const std::filesystem::path config = std::filesystem::temp_directory_path() / "tessarin-no-card.conf";
+  std::ofstream(config) << "pcm.!default { type hw card nosuch }\n";
+  setenv("SDL_AUDIODRIVER", "alsa", 1);
+  setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
+  ::testing::internal::CaptureStderr();
+  {
+    MixerAudio audio;
+    EXPECT_TRUE(audio.open());
+    EXPECT_EQ(audio.driver(), "dummy");
+  }
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  unsetenv("ALSA_CONFIG_PATH");
+  std::filesystem::remove(config);
+  EXPECT_EQ(err.rfind("tessarin: no audio device (", 0), 0u) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
 bool anySound(const std::filesystem::path& file) {

@@ -116,6 +116,7 @@ class World final : public Engine {
 
   // ---- Engine ----
   void loadScene(std::string_view name) override;
+  bool loadPending() const override;
   const std::string& activeSceneName() const override;
   void keepAcrossLoads(Entity& root) override;
   std::vector<Entity*> findWithTag(std::string_view tag) const override;

@@ -36,6 +36,8 @@ class Engine {
   // ---- scenes ----
   // Requests a load; it takes effect at the start of the next frame.
   virtual void loadScene(std::string_view name) = 0;
+  // Whether a load has been requested that the next frame will carry out.
+  virtual bool loadPending() const = 0;
   virtual const std::string& activeSceneName() const = 0;
   // Marks a root entity to outlive scene loads.
   virtual void keepAcrossLoads(Entity& root) = 0;
