@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <istream>
+#include <limits>
 #include <ostream>
 #include <sstream>
 #include <vector>
@@ -25,6 +26,12 @@ constexpr int kSettleFrames = 180;        // about 3 s
 constexpr double kTolerance = 1e-4;
 constexpr int kMaxScreen = 16384;  // the largest window the desktop opens
 constexpr int kMaxJsonDepth = 64;  // a dump nests a few levels; printing a deeper VALUE recurses
+// Ten of the desktop's longest steps: the world is played a frame or so at a time, and a step
+// far past any the game takes would move falls and animations in jumps no player ever sees.
+constexpr int kMaxStepSeconds = 1;
+// One line runs at most an hour of game time, far past any animation, so that no line runs for ever.
+constexpr int kMaxWaitSeconds = 3600;
+constexpr int kMaxFrames = kMaxWaitSeconds * 60;  // as many 1/60 s frames as the longest wait
 
 struct StopRun {};
 
@@ -73,7 +80,7 @@ int parseInt(const std::string& text, const char* what) {
   int value = 0;
   const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
   if (result.ec != std::errc() || result.ptr != text.data() + text.size())
-    throw ScriptError(std::string(what) + " must be an integer, not '" + text + "'");
+    throw ScriptError(std::string(what) + " must be an integer, not " + quote(text));
   return value;
 }
 
@@ -81,8 +88,18 @@ double parseNumber(const std::string& text, const char* what) {
   char* end = nullptr;
   const double value = std::strtod(text.c_str(), &end);
   if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value))
-    throw ScriptError(std::string(what) + " must be a number, not '" + text + "'");
+    throw ScriptError(std::string(what) + " must be a number, not " + quote(text));
   return value;
+}
+
+// For what the world keeps in single precision: a double past a float's range would arrive as
+// an infinity.
+float parseFloat(const std::string& text, const char* what) {
+  const double value = parseNumber(text, what);
+  if (std::abs(value) > std::numeric_limits<float>::max())
+    throw ScriptError(std::string(what) + " must be a number within the range of a float, not " +
+                      quote(text));
+  return static_cast<float>(value);
 }
 
 json parseJson(const std::string& text) {
@@ -94,9 +111,9 @@ json parseJson(const std::string& text) {
   try {
     return json::parse(text, depthLimit);
   } catch (const json::parse_error&) {
-    throw ScriptError("'" + text + "' is not a JSON value (strings need double quotes)");
+    throw ScriptError(quote(text) + " is not a JSON value (strings need double quotes)");
   } catch (const json::out_of_range&) {
-    throw ScriptError("'" + text + "' holds a number out of range");
+    throw ScriptError(quote(text) + " holds a number out of range");
   }
 }
 
@@ -150,7 +167,7 @@ std::vector<std::string> splitPath(const std::string& path) {
     start = dot + 1;
   }
   for (const auto& s : steps)
-    if (s.empty()) throw ScriptError("path '" + path + "' has an empty step");
+    if (s.empty()) throw ScriptError("path " + quote(path) + " has an empty step");
   return steps;
 }
 
@@ -209,6 +226,17 @@ struct Interpreter::Impl {
     world.pointerMove(p);
   }
   void up() { world.pointerUp(); }
+  // One screen beyond each edge of the screen as it is when the line runs: farther than a hand
+  // reaches off a window, near enough that a held tile's place stays an ordinary number.
+  void checkPointer(Vec2 p) const {
+    const auto w = static_cast<float>(world.screenWidth()), h = static_cast<float>(world.screenHeight());
+    if (p.x >= -w && p.x <= 2.0f * w && p.y >= -h && p.y <= 2.0f * h) return;
+    std::ostringstream why;
+    why << "pointer (" << p.x << ", " << p.y << ") is more than a screen off the " << world.screenWidth()
+        << " x " << world.screenHeight() << " screen: X from " << -w << " to " << 2.0f * w << ", Y from "
+        << -h << " to " << 2.0f * h;
+    throw ScriptError(why.str());
+  }
   // A press in one frame and its release in the next, as a player's click.
   void tap(Vec2 p) {
     down(p);
@@ -224,14 +252,13 @@ struct Interpreter::Impl {
     tap(e.get<UiElement>()->screenRect(world.screenWidth(), world.screenHeight()).centre());
   }
 
-  void slide(const std::string& name, double value) {
+  void slide(const std::string& name, float value) {
     Entity& e = findUiEntity(
         world, name, [](const Entity& x) { return x.get<Slider>() != nullptr; }, "slider");
     const Slider& slider = *e.get<Slider>();
     const ScreenRect r = slider.screenRect(world.screenWidth(), world.screenHeight());
     const float span = slider.maxValue - slider.minValue;
-    const float t =
-        span == 0.0f ? 0.0f : glm::clamp((static_cast<float>(value) - slider.minValue) / span, 0.0f, 1.0f);
+    const float t = span == 0.0f ? 0.0f : glm::clamp((value - slider.minValue) / span, 0.0f, 1.0f);
     tap({r.min.x + t * (r.max.x - r.min.x), r.centre().y});
   }
 
@@ -333,7 +360,7 @@ struct Interpreter::Impl {
     try {
       world.setPrefs(std::make_unique<engine::FilePrefs>(path));
     } catch (const std::exception& e) {
-      throw ScriptError("cannot use preferences file '" + path + "': " + e.what());
+      throw ScriptError("cannot use preferences file " + quote(path) + ": " + e.what());
     }
   }
 
@@ -376,13 +403,13 @@ struct Interpreter::Impl {
         const int value = parseInt(args[1], "value");
         return [this, key, value] { world.prefs().setInt(key, value); };
       }
-      const auto value = static_cast<float>(parseNumber(args[1], "value"));
+      const float value = parseFloat(args[1], "value");
       return [this, key, value] { world.prefs().setFloat(key, value); };
     }
     if (command == "load") {
       arity(command, args, 1, 1, "SCENE");
       const std::string scene = args[0];
-      if (!world.hasScene(scene)) throw ScriptError("unknown scene '" + scene + "'");
+      if (!world.hasScene(scene)) throw ScriptError("unknown scene " + quote(scene));
       return [this, scene] {
         world.loadScene(scene);
         frame();
@@ -391,16 +418,21 @@ struct Interpreter::Impl {
     if (command == "frames") {
       arity(command, args, 1, 2, "N [DT]");
       const int n = parseInt(args[0], "frame count");
-      const double dt = args.size() == 2 ? parseNumber(args[1], "DT") : kFrame;
-      if (n < 0 || dt <= 0.0) throw ScriptError("frames needs N >= 0 and DT > 0");
+      const float dt = args.size() == 2 ? parseFloat(args[1], "DT") : kFrame;
+      if (n < 0 || n > kMaxFrames)
+        throw ScriptError("frames needs N from 0 to " + std::to_string(kMaxFrames));
+      // Judged as the float the world steps by: 1e-300 is above 0 only in double.
+      if (!(dt > 0.0f) || dt > static_cast<float>(kMaxStepSeconds))
+        throw ScriptError("frames needs DT above 0 and at most " + std::to_string(kMaxStepSeconds) + " s");
       return [this, n, dt] {
-        for (int i = 0; i < n; ++i) frame(static_cast<float>(dt));
+        for (int i = 0; i < n; ++i) frame(dt);
       };
     }
     if (command == "wait") {
       arity(command, args, 1, 1, "SECONDS");
       const double seconds = parseNumber(args[0], "seconds");
-      if (seconds < 0.0) throw ScriptError("wait needs SECONDS >= 0");
+      if (seconds < 0.0 || seconds > kMaxWaitSeconds)
+        throw ScriptError("wait needs SECONDS from 0 to " + std::to_string(kMaxWaitSeconds));
       return [this, seconds] {
         const double until = world.time() + seconds - 1e-6;  // frame times are single precision
         while (world.time() < until) frame();
@@ -408,10 +440,16 @@ struct Interpreter::Impl {
     }
     if (command == "pointer-down" || command == "pointer-move") {
       arity(command, args, 2, 2, "X Y");
-      const Vec2 p{static_cast<float>(parseNumber(args[0], "X")),
-                   static_cast<float>(parseNumber(args[1], "Y"))};
-      if (command == "pointer-down") return [this, p] { down(p); };
-      return [this, p] { move(p); };
+      const Vec2 p{parseFloat(args[0], "X"), parseFloat(args[1], "Y")};
+      if (command == "pointer-down")
+        return [this, p] {
+          checkPointer(p);
+          down(p);
+        };
+      return [this, p] {
+        checkPointer(p);
+        move(p);
+      };
     }
     if (command == "pointer-up") {
       arity(command, args, 0, 0, "");
@@ -423,7 +461,7 @@ struct Interpreter::Impl {
     }
     if (command == "slide") {
       arity(command, args, 2, 2, "NAME VALUE");
-      const double value = parseNumber(args[1], "value");
+      const float value = parseFloat(args[1], "value");
       return [this, name = args[0], value] { slide(name, value); };
     }
     if (command == "drag") {
@@ -452,7 +490,7 @@ struct Interpreter::Impl {
       if (tol < 0.0) throw ScriptError("TOL must not be negative");
       return [this, path, expected, tol] { expect(path, expected, tol); };
     }
-    throw ScriptError("unknown command '" + command + "'");
+    throw ScriptError("unknown command " + quote(command));
   }
 
   // Parses the whole script into `steps`; kExitOk, or kExitError with the message written.

@@ -214,6 +214,14 @@ std::optional<json> dumpStateAt(engine::World& world, const std::vector<std::str
   return statePart(world, steps[0]);
 }
 
+std::string quote(std::string_view text) {
+  constexpr std::size_t kMaxQuoted = 80;
+  if (text.size() <= kMaxQuoted) return "'" + std::string(text) + "'";
+  std::size_t cut = kMaxQuoted;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+  return "'" + std::string(text.substr(0, cut)) + "...' (" + std::to_string(text.size()) + " bytes)";
+}
+
 Entity& resolveEntity(engine::World& world, const std::string& ref) {
   static const std::map<std::string, std::vector<Entity*> play::LevelObjectSet::*, std::less<>> roles = {
       {"tile", &play::LevelObjectSet::MovebleObject},
@@ -229,23 +237,23 @@ Entity& resolveEntity(engine::World& world, const std::string& ref) {
     const auto parsed = std::from_chars(digits.data(), digits.data() + digits.size(), index);
     if (role == roles.end() || digits.empty() || parsed.ec != std::errc() ||
         parsed.ptr != digits.data() + digits.size())
-      throw ScriptError("unknown role '" + ref + "' (expected tile:I, slot:J, tray:J or fixed:J)");
+      throw ScriptError("unknown role " + quote(ref) + " (expected tile:I, slot:J, tray:J or fixed:J)");
     const play::LevelController* controller = findController(world);
     if (!controller)
-      throw ScriptError("role '" + ref + "' needs a gameplay scene; scene '" + world.activeSceneName() +
+      throw ScriptError("role " + quote(ref) + " needs a gameplay scene; scene '" + world.activeSceneName() +
                         "' has no level controller");
     const play::LevelObjectSet* set = controller->currentSet();
     if (!set)
-      throw ScriptError("role '" + ref + "': stored level " + std::to_string(controller->storedLevel()) +
+      throw ScriptError("role " + quote(ref) + ": stored level " + std::to_string(controller->storedLevel()) +
                         " has no board");
     const std::vector<Entity*>& list = set->*(role->second);
     if (index >= list.size() || !list[index])
-      throw ScriptError("role '" + ref + "' is out of range: the current level has " +
+      throw ScriptError("role " + quote(ref) + " is out of range: the current level has " +
                         std::to_string(list.size()) + " " + role->first + " entries");
     return *list[index];
   }
   Entity* entity = world.findByPath(ref);
-  if (!entity) throw ScriptError("no entity '" + ref + "' in scene '" + world.activeSceneName() + "'");
+  if (!entity) throw ScriptError("no entity " + quote(ref) + " in scene '" + world.activeSceneName() + "'");
   return *entity;
 }
 
@@ -268,7 +276,7 @@ Entity& findUiEntity(engine::World& world, const std::string& name,
     });
   }
   if (found) return *found;
-  throw ScriptError(std::string(inactive ? "inactive " : "no ") + kind + " '" + name + "' in scene '" +
+  throw ScriptError(std::string(inactive ? "inactive " : "no ") + kind + " " + quote(name) + " in scene '" +
                     world.activeSceneName() + "'");
 }
 

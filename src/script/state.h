@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/world.h"
@@ -15,6 +16,10 @@ namespace tess::script {
 struct ScriptError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+
+// Script text in single quotes for a message, cut short past 80 bytes (at a character boundary,
+// with its length): a wrong line may be megabytes.
+std::string quote(std::string_view text);
 
 // scene, frame, time, prefs, ui, sounds and, in a gameplay scene, level.
 nlohmann::json dumpState(engine::World& world);

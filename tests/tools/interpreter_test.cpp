@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -32,13 +33,23 @@ struct Outcome {
 
 struct RunnerWorld {
   engine::World world;
+  // When set, a run stops after this many frames: a line a test means to refuse could otherwise
+  // run for ever once it is taken.
+  std::uint64_t frameLimit = 0;
   RunnerWorld() {
     world.setScreenSize(1280, 720);
     run::registerFixtureScenes(world);
   }
   Outcome run(const std::string& script, Hooks hooks = {}) {
     std::ostringstream out, err;
+    Interpreter* self = nullptr;
+    if (frameLimit > 0)
+      hooks.afterStep = [this, &self, then = std::move(hooks.afterStep)] {
+        if (then) then();
+        if (world.frame() >= frameLimit) self->requestStop();
+      };
     Interpreter interpreter(world, out, err, std::move(hooks));
+    self = &interpreter;
     std::istringstream in(script);
     Outcome r;
     r.code = interpreter.run(in, "test.tess");
@@ -176,6 +187,35 @@ TEST(ScriptPointer, RawPointerCommandsTakeEffectInTheNextFrame) {
   EXPECT_EQ(r.world.pointer().position, Vec2(700.0f, 300.0f));
 }
 
+// Up to one screen beyond each edge of the screen the script set; farther is an error at its line.
+TEST(ScriptPointer, TakesAPointerUpToAScreenBeyondEachEdge) {
+  struct Case {
+    const char* screen;
+    Vec2 at;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"1280 720", {-1280.0f, -720.0f}, true}, {"1280 720", {2560.0f, 1440.0f}, true},
+      {"1280 720", {2560.5f, 0.0f}, false},    {"1280 720", {0.0f, -720.5f}, false},
+      {"640 480", {1280.0f, 960.0f}, true},    {"640 480", {1281.0f, 0.0f}, false},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream script;
+    script << "screen " << c.screen << "\nload FixtureBoard\npointer-down " << c.at.x << " " << c.at.y
+           << "\nframes 1\n";
+    SCOPED_TRACE(script.str());
+    RunnerWorld r;
+    const Outcome run = r.run(script.str());
+    if (c.taken) {
+      EXPECT_EQ(run.code, kExitOk) << run.err;
+      EXPECT_EQ(r.world.pointer().position, c.at);
+    } else {
+      EXPECT_EQ(run.code, kExitError);
+      EXPECT_NE(run.err.find("test.tess:3: error: pointer"), std::string::npos) << run.err;
+    }
+  }
+}
+
 TEST(ScriptExpect, MismatchReportsLinePathExpectedAndActualAndKeepsGoing) {
   const Outcome run = runScript(
       "load FixtureBoard\n"
@@ -255,6 +295,7 @@ TEST(ScriptErrors, ParseErrorsStopBeforeAnythingRuns) {
     const char* message;
   };
   const std::string deep = std::string(50000, '[') + std::string(50000, ']');
+  const std::string huge(10 << 20, 'x');
   const Case cases[] = {
       {"jump 3", "unknown command 'jump'"},
       {"frames x", "frame count must be an integer"},
@@ -272,14 +313,34 @@ TEST(ScriptErrors, ParseErrorsStopBeforeAnythingRuns) {
       {"expect-near time [1, -1e999] 0.1", "out of range"},
       {"expect scene " + deep, "VALUE nests deeper than 64 levels"},
       {"screen 1280 200000000", "at most 16384 each way"},
+      // Numbers the world cannot run: a wait that never ends, a step that is infinite or rounds
+      // to 0 in single precision, a pointer or a stored float that arrives as an infinity.
+      {"wait 1e300", "wait needs SECONDS from 0 to 3600"},
+      {"wait 2147483648", "wait needs SECONDS from 0 to 3600"},
+      {"wait 3.4e38", "wait needs SECONDS from 0 to 3600"},
+      {"wait 3600.001", "wait needs SECONDS from 0 to 3600"},
+      {"frames 216001", "frames needs N from 0 to 216000"},
+      {"frames 1 1e39", "DT must be a number within the range of a float, not '1e39'"},
+      {"frames 1 1e-300", "frames needs DT above 0 and at most 1 s"},
+      {"frames 1 1.001", "frames needs DT above 0 and at most 1 s"},
+      {"pointer-move 1e39 -1e39", "X must be a number within the range of a float"},
+      {"pointer-down 0 -3.5e38", "Y must be a number within the range of a float"},
+      {"set-float Music 1e39", "value must be a number within the range of a float"},
+      {"slide Volume -1e39", "value must be a number within the range of a float"},
+      // A wrong line of megabytes is quoted cut short.
+      {huge, "unknown command 'xxxxxxxx"},
+      {"expect scene " + huge, "...' (10485760 bytes) is not a JSON value"},
+      {"frames 1 1" + std::string(10 << 20, '0'), "DT must be a number, not '1000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line.substr(0, 40));
     RunnerWorld r;
+    r.frameLimit = 1;
     const Outcome run = r.run("# header\n\nload FixtureBoard\ndump\n" + c.line + "\ndump\n");
     EXPECT_EQ(run.code, kExitError);
     EXPECT_NE(run.err.find("test.tess:5: error: "), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err.substr(0, 400);
+    EXPECT_LT(run.err.size(), 400u) << "the message quotes too much";
     EXPECT_EQ(run.out, "");  // not even the lines before it ran
     EXPECT_EQ(r.world.frame(), 0u);
   }
@@ -289,7 +350,10 @@ TEST(ScriptCheck, ParsesLikeARunAndRunsNothing) {
   RunnerWorld r;
   std::ostringstream out, err;
   Interpreter interpreter(r.world, out, err);
-  std::istringstream good("set-int A 1\nload FixtureBoard\ndump\n");
+  // With the numeric bounds themselves, which a run would take.
+  std::istringstream good(
+      "set-int A 1\nload FixtureBoard\ndump\nwait 3600\nframes 216000 1\nframes 1 1e-45\n"
+      "set-float Music -3.4e38\nslide Volume 3.4e38\n");
   EXPECT_EQ(interpreter.check(good, "c.tess"), kExitOk);
   EXPECT_EQ(r.world.frame(), 0u);
   EXPECT_FALSE(r.world.prefs().hasInt("A"));
@@ -301,7 +365,7 @@ TEST(ScriptCheck, ParsesLikeARunAndRunsNothing) {
 
 TEST(ScriptErrors, RuntimeErrorsStopAtTheirLine) {
   struct Case {
-    const char* line;
+    std::string line;
     const char* message;
   };
   const Case cases[] = {
@@ -313,13 +377,16 @@ TEST(ScriptErrors, RuntimeErrorsStopAtTheirLine) {
       {"slide PLAY 0.5", "no slider 'PLAY'"},
       {"expect entity.Board/Nothing.pos 0", "no entity 'Board/Nothing'"},
       {"screen 640 480", "screen must come before the first frame"},
+      {"pointer-move 2561 0", "pointer (2561, 0) is more than a screen off the 1280 x 720 screen"},
+      {"drag Board/" + std::string(10 << 20, 'x') + " Board/Slot_0", "...' (10485766 bytes) in scene"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
-    const Outcome run = runScript(std::string("load FixtureBoard\ndump\n") + c.line + "\ndump\n");
+    SCOPED_TRACE(c.line.substr(0, 40));
+    const Outcome run = runScript("load FixtureBoard\ndump\n" + c.line + "\ndump\n");
     EXPECT_EQ(run.code, kExitError);
-    EXPECT_NE(run.err.find("test.tess:3: error: "), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("test.tess:3: error: "), std::string::npos) << run.err.substr(0, 400);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err.substr(0, 400);
+    EXPECT_LT(run.err.size(), 400u) << "the message quotes too much";
     EXPECT_EQ(run.dumps().size(), 1u);  // the dump before it, not the one after
   }
 }

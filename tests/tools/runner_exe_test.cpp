@@ -1,13 +1,19 @@
 // The executable end to end: arguments, standard input, output streams and exit codes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "script/interpreter.h"
 
@@ -28,6 +34,28 @@ std::string slurp(const fs::path& p) {
   s << in.rdbuf();
   return s.str();
 }
+
+// Opens the pipe for writing now and then, which releases a reader waiting in a blocking open:
+// should a data reader wait on a pipe again, the test sees what it read instead of hanging.
+class PipeReleaser {
+ public:
+  explicit PipeReleaser(fs::path pipe)
+      : thread_([this, pipe = std::move(pipe)] {
+          while (!done_) {
+            const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);  // no reader: ENXIO
+            if (fd >= 0) ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          }
+        }) {}
+  ~PipeReleaser() {
+    done_ = true;
+    thread_.join();
+  }
+
+ private:
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
 
 class RunnerExe : public ::testing::Test {
  protected:
@@ -107,6 +135,43 @@ TEST_F(RunnerExe, RejectsBadArguments) {
   const ExeRun folder = run("--fixtures '" + dir_.string() + "'");  // opens, reads as empty
   EXPECT_EQ(folder.code, kExitError);
   EXPECT_NE(folder.err.find("cannot open script"), std::string::npos);
+}
+
+// The game's data files are read before the script: a folder or a pipe in place of one is
+// refused at once, with the same message and exit as a missing file (the settings fall back to
+// their defaults, a board file stops the start).
+TEST_F(RunnerExe, ADataFileThatIsNotARegularFileIsRefusedAsAMissingOneIs) {
+  const fs::path data = dir_ / "data";
+  fs::copy(TESS_SOURCE_DIR "/data", data, fs::copy_options::recursive);
+  const std::pair<const char*, int> files[] = {
+      {"settings.json", kExitOk}, {"boards/beginner.txt", kExitError}, {"boards/normal.txt", kExitError}};
+  const std::pair<const char*, std::function<void(const fs::path&)>> standIns[] = {
+      {"a folder", [](const fs::path& p) { fs::create_directory(p); }},
+      {"a pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0) << p; }},
+  };
+  ::setenv("TESSARIN_DATA", data.c_str(), 1);
+  for (const auto& [name, code] : files) {
+    SCOPED_TRACE(name);
+    const fs::path file = data / name, kept = dir_ / "kept";
+    fs::rename(file, kept);
+    const ExeRun missing = run("");
+    EXPECT_EQ(missing.code, code) << missing.err;
+    EXPECT_NE(missing.err.find(file.string() + ": cannot be read"), std::string::npos) << missing.err;
+    for (const auto& [what, place] : standIns) {
+      SCOPED_TRACE(what);
+      place(file);
+      ExeRun refused;
+      {
+        PipeReleaser releaser(file);
+        refused = run("");
+      }
+      fs::remove(file);
+      EXPECT_EQ(refused.code, missing.code);
+      EXPECT_EQ(refused.err, missing.err);
+    }
+    fs::rename(kept, file);
+  }
+  ::unsetenv("TESSARIN_DATA");
 }
 
 }  // namespace
