@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 
@@ -231,7 +232,7 @@ TEST(BoardCheck, ShippedBeginnerPackPasses) {
   }
 }
 
-// The largest slot levels fit: 18 tiles on the Normal grid, the tray up both sides.
+// The largest slot levels fit: 18 tiles on the Normal grid, the tray in two rows of nine.
 TEST(BoardCheck, EighteenTilePrototypePassesOnTheNormalGrid) {
   // One board of a pack file: read it, and prove it against the row it is drawn for.
   const BoardFile file = readBoardFile(TESS_SOURCE_DIR "/tests/boards/fixtures/normal_18_tiles.txt");
@@ -242,11 +243,10 @@ TEST(BoardCheck, EighteenTilePrototypePassesOnTheNormalGrid) {
   EXPECT_EQ(board.grid, normal.defaultGrid);
   EXPECT_EQ(board.tileCount(), 18u);
   EXPECT_TRUE(checkBoard(board, *normal.row(4)).empty());
-  const auto onSide = std::count_if(board.trays.begin(), board.trays.end(), [&](const Vec3& t) {
-    const auto cell = gridCellAt(t, board.grid);
-    return cell && cell->row < board.grid.rows - 1;
-  });
-  EXPECT_GT(onSide, 0);
+  std::map<int, int> perRow;
+  for (const Vec3& t : board.trays)
+    if (const auto cell = gridCellAt(t, board.grid)) ++perRow[cell->row];
+  EXPECT_EQ(perRow, (std::map<int, int>{{board.grid.rows - 2, 9}, {board.grid.rows - 1, 9}}));
   // Against a row of another shape it fails, so the pass above is no accident.
   EXPECT_FALSE(checkBoard(board, *normal.row(13)).empty());
 }
