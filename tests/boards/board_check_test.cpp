@@ -123,6 +123,14 @@ INSTANTIATE_TEST_SUITE_P(
                    return b;
                  },
                  kRow, "order of their slot indices"},
+        BadBoard{"UnevenTray",
+                 [] {
+                   Board b = parse(kGood);  // two tray cells in row 5
+                   b.trays.push_back(gridToWorld(8, 5));
+                   b.trays.push_back(gridToWorld(2, 4));
+                   return b;
+                 },
+                 kRow, "tray row 4 holds 1 cell and row 5 holds 3"},
         BadBoard{"MalformedRun", [] { return parse(withRow(".  .  .  [2]0  +  1  3  [3]1  .  .  .")); }, kRow,
                  "not number, sign, number, sign, number"},
         BadBoard{"RunOfWrongLength", [] { return parse(withRow(".  .  .  [2]0  +  1  =  [3]1  4  .  .")); },
@@ -151,6 +159,14 @@ TEST(BoardCheck, AcceptsEitherSideForTheResult) {
   EXPECT_FALSE(equationHolds({"3", "=", "4", "=", "7"}));
   EXPECT_FALSE(equationHolds({"3", "+", "4", "+", "7"}));
   EXPECT_FALSE(equationHolds({"2", "-", "5", "=", "3"}));
+}
+
+// Half the cells of the fullest row is even enough: a row of one cell beside a row of two passes.
+TEST(BoardCheck, TrayRowHalfAsFullAsTheFullestPasses) {
+  Board b = parse(kGood);
+  b.trays.push_back(gridToWorld(2, 4));
+  const auto errors = checkBoard(b, kRow);
+  EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
 // A swap within a slot group is what the rule accepts, so it is no second solution.
