@@ -137,7 +137,8 @@ void proofArgs(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_ReadPackFile)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProvePackFile)->Apply(proofArgs)->Unit(benchmark::kMillisecond);
 
-// One board of 18 movable tiles, generated for the row of Beginner level 30 with a fixed seed.
+// One board of 18 movable tiles on the Normal grid, where such boards live, generated for the row
+// of Beginner level 30 with a fixed seed.
 struct BigBoard {
   rules::LevelRow row;
   std::optional<boards::Board> board;
@@ -152,6 +153,7 @@ const BigBoard& bigBoard() {
     out.row.groups = {};
     boards::GenerateOptions options;
     options.tiles = 18;
+    options.grid = packs::packInfo(packs::Pack::Normal).defaultGrid;
     out.board = boards::generateBoard(out.row, pack.levelCount, 7, options).board;
     return out;
   }();

@@ -257,6 +257,7 @@ class Checker {
         countSolutions();
     }
     trayOrder();
+    trayRows();
     return {errors_, solutions_};
   }
 
@@ -647,6 +648,22 @@ class Checker {
         return;
       }
     }
+  }
+
+  // The tray reads as one shelf only when its rows are alike: a row of a few cells beside a full
+  // one looks like tiles left over, wherever it stands.
+  void trayRows() {
+    std::map<long, int> cells;  // grid row -> tray cells in it
+    for (const Vec3& t : board_.trays) ++cells[std::lround(worldToGrid(t, board_.grid).y)];
+    if (cells.empty()) return;
+    const auto fullest = std::max_element(cells.begin(), cells.end(),
+                                          [](const auto& a, const auto& b) { return a.second < b.second; });
+    for (const auto& [row, count] : cells)
+      if (2 * count < fullest->second)
+        fail("tray row " + std::to_string(row) + " holds " + std::to_string(count) +
+             (count == 1 ? " cell" : " cells") + " and row " + std::to_string(fullest->first) + " holds " +
+             std::to_string(fullest->second) +
+             ": no tray row may hold fewer than half the cells of its fullest");
   }
 
   const Board& board_;

@@ -236,29 +236,25 @@ std::optional<std::vector<Key>> chooseSlots(Random& random, const rules::LevelRo
   return slots;
 }
 
-// The tray runs along the bottom row, centred, and what does not fit there climbs the two side
-// columns from the bottom, left and right in turn; the equations get the rest of the grid.
+// The tray lies in the bottom rows, as few as hold it, each centred and filled evenly (the lower
+// rows take one more where the tiles do not share out), so it reads as one shelf; the equations
+// get the rows above it.
 struct TrayPlan {
   packs::Grid grid;
   std::vector<Vec3> cells;
-  int firstColumn = 0;  // the part of the grid left to the equations
-  int columns = 0;
-  int rows = 0;
+  int rows = 0;  // the rows left to the equations
 };
 
 TrayPlan planTray(const packs::Grid& grid, int tiles) {
   TrayPlan plan;
   plan.grid = grid;
-  const int bottom = grid.rows - 1;
-  const int inRow = std::min(tiles, grid.columns);
-  for (int c = 0; c < inRow; ++c)
-    plan.cells.push_back(gridToWorld((grid.columns - inRow) / 2 + c, bottom, grid));
-  const int sides = tiles - inRow;
-  for (int k = 0; k < sides; ++k)
-    plan.cells.push_back(gridToWorld(k % 2 == 0 ? 0 : grid.columns - 1, bottom - 1 - k / 2, grid));
-  plan.firstColumn = sides > 0 ? 1 : 0;
-  plan.columns = grid.columns - 2 * plan.firstColumn;
-  plan.rows = bottom;
+  const int trayRows = (tiles + grid.columns - 1) / grid.columns;
+  plan.rows = grid.rows - trayRows;
+  for (int r = 0; r < trayRows; ++r) {
+    const int inRow = tiles / trayRows + (r >= trayRows - tiles % trayRows ? 1 : 0);
+    for (int c = 0; c < inRow; ++c)
+      plan.cells.push_back(gridToWorld((grid.columns - inRow) / 2 + c, plan.rows + r, grid));
+  }
   return plan;
 }
 
@@ -276,7 +272,7 @@ Board assemble(const rules::LevelRow& row, const Layout& layout, const std::map<
     minR = std::min(minR, key.second);
     maxR = std::max(maxR, key.second);
   }
-  const int dc = tray.firstColumn + (tray.columns - (maxC - minC + 1)) / 2 - minC;
+  const int dc = (tray.grid.columns - (maxC - minC + 1)) / 2 - minC;
   const int dr = (tray.rows - (maxR - minR + 1)) / 2 - minR;
   auto at = [&](int c, int r) { return gridToWorld(c + dc, r + dr, tray.grid); };
   const std::set<Key> slotCells(slots.begin(), slots.end());
@@ -319,7 +315,8 @@ GeneratedBoard generateBoard(const rules::LevelRow& levelRow, int packLevels, st
   }
   GeneratedBoard out;
   const packs::Grid& grid = options.grid;
-  const int most = grid.columns + 2 * (grid.rows - 1);
+  // A second tray row only while five rows stay above it, so that equations can still run down.
+  const int most = grid.columns * std::max(1, grid.rows - 5);
   if (row.tiles < 1 || row.tiles > most) {
     out.failure = "the generator lays out 1 to " + std::to_string(most) + " movable tiles on this grid";
     return out;
@@ -330,7 +327,7 @@ GeneratedBoard generateBoard(const rules::LevelRow& levelRow, int packLevels, st
   Random random(seed ^ (static_cast<std::uint64_t>(row.level) * 0xd1b54a32d192ed03ull));
   std::string lastProblem = "no layout of " + std::to_string(d.equations) + " equations fits the grid";
   for (int attempt = 0; attempt < options.attempts; ++attempt) {
-    const auto layout = makeLayout(random, d.equations, tray.columns, tray.rows);
+    const auto layout = makeLayout(random, d.equations, grid.columns, tray.rows);
     if (!layout) continue;
     const auto faces = drawValues(random, *layout, d, row.minResult());
     if (!faces) {

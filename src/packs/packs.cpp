@@ -157,7 +157,7 @@ PackInfo normal() {
   p.unlockPrefix = "UnlockNormalLevel";
   p.levelCount = 20;
   p.boardFile = "boards/normal.txt";
-  p.defaultGrid = {15, 9, 0.95f, 0.7f};
+  p.defaultGrid = {15, 10, 0.85f, 0.65f};
   p.completionLook = rules::kMovedLook;
   p.fixedLevelCountText = true;
   p.nextBoundFromLevels = false;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 
@@ -122,6 +123,14 @@ INSTANTIATE_TEST_SUITE_P(
                    return b;
                  },
                  kRow, "order of their slot indices"},
+        BadBoard{"UnevenTray",
+                 [] {
+                   Board b = parse(kGood);  // two tray cells in row 5
+                   b.trays.push_back(gridToWorld(8, 5));
+                   b.trays.push_back(gridToWorld(2, 4));
+                   return b;
+                 },
+                 kRow, "tray row 4 holds 1 cell and row 5 holds 3"},
         BadBoard{"MalformedRun", [] { return parse(withRow(".  .  .  [2]0  +  1  3  [3]1  .  .  .")); }, kRow,
                  "not number, sign, number, sign, number"},
         BadBoard{"RunOfWrongLength", [] { return parse(withRow(".  .  .  [2]0  +  1  =  [3]1  4  .  .")); },
@@ -150,6 +159,14 @@ TEST(BoardCheck, AcceptsEitherSideForTheResult) {
   EXPECT_FALSE(equationHolds({"3", "=", "4", "=", "7"}));
   EXPECT_FALSE(equationHolds({"3", "+", "4", "+", "7"}));
   EXPECT_FALSE(equationHolds({"2", "-", "5", "=", "3"}));
+}
+
+// Half the cells of the fullest row is even enough: a row of one cell beside a row of two passes.
+TEST(BoardCheck, TrayRowHalfAsFullAsTheFullestPasses) {
+  Board b = parse(kGood);
+  b.trays.push_back(gridToWorld(2, 4));
+  const auto errors = checkBoard(b, kRow);
+  EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
 // A swap within a slot group is what the rule accepts, so it is no second solution.
@@ -231,7 +248,7 @@ TEST(BoardCheck, ShippedBeginnerPackPasses) {
   }
 }
 
-// The largest slot levels fit: 18 tiles on the Normal grid, the tray up both sides.
+// The largest slot levels fit: 18 tiles on the Normal grid, the tray in two rows of nine.
 TEST(BoardCheck, EighteenTilePrototypePassesOnTheNormalGrid) {
   // One board of a pack file: read it, and prove it against the row it is drawn for.
   const BoardFile file = readBoardFile(TESS_SOURCE_DIR "/tests/boards/fixtures/normal_18_tiles.txt");
@@ -242,11 +259,10 @@ TEST(BoardCheck, EighteenTilePrototypePassesOnTheNormalGrid) {
   EXPECT_EQ(board.grid, normal.defaultGrid);
   EXPECT_EQ(board.tileCount(), 18u);
   EXPECT_TRUE(checkBoard(board, *normal.row(4)).empty());
-  const auto onSide = std::count_if(board.trays.begin(), board.trays.end(), [&](const Vec3& t) {
-    const auto cell = gridCellAt(t, board.grid);
-    return cell && cell->row < board.grid.rows - 1;
-  });
-  EXPECT_GT(onSide, 0);
+  std::map<int, int> perRow;
+  for (const Vec3& t : board.trays)
+    if (const auto cell = gridCellAt(t, board.grid)) ++perRow[cell->row];
+  EXPECT_EQ(perRow, (std::map<int, int>{{board.grid.rows - 2, 9}, {board.grid.rows - 1, 9}}));
   // Against a row of another shape it fails, so the pass above is no accident.
   EXPECT_FALSE(checkBoard(board, *normal.row(13)).empty());
 }

@@ -40,7 +40,7 @@ TEST(BoardGenerate, OutputPassesTheChecker) {
   }
 }
 
-// The larger packs' rows fit their grids, the largest with the tray up the sides.
+// The larger packs' rows fit their grids, the largest with the tray in two rows.
 TEST(BoardGenerate, LargerRowsFitTheirPacksGrid) {
   for (const auto& [pack, level] : {std::pair{packs::Pack::Easy, 6}, std::pair{packs::Pack::Normal, 4},
                                     std::pair{packs::Pack::Normal, 13}}) {
@@ -54,6 +54,16 @@ TEST(BoardGenerate, LargerRowsFitTheirPacksGrid) {
     EXPECT_EQ(generated.board->setName, row.objectSet);
     EXPECT_TRUE(checkBoard(*generated.board, row).empty());
   }
+}
+
+// A second tray row on the six-row Beginner grid would leave the equations four rows, too few to
+// run down and cross: the generator says so at once instead of searching in vain.
+TEST(BoardGenerate, KeepsFiveRowsForTheEquationsAboveATrayOfTwoRows) {
+  GenerateOptions options;
+  options.tiles = 12;
+  const auto generated = generateBoard(beginnerRows().back(), 30, 7, options);
+  EXPECT_FALSE(generated.board);
+  EXPECT_EQ(generated.failure, "the generator lays out 1 to 11 movable tiles on this grid");
 }
 
 TEST(BoardGenerate, ListsEquationsWhenAsked) {

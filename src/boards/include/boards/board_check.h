@@ -9,7 +9,8 @@
 //    overlap; snap targets are far enough apart that a falling tile never touches two;
 //  - every slot and tray cell can be reached by a drag with the gameplay camera;
 //  - the board's runs are well-formed five-cell equations, all true with every tile home;
-//  - the puzzle has one solution up to swapping equal faces; the tray does not give it away.
+//  - the puzzle has one solution up to swapping equal faces; the tray does not give it away,
+//    and its rows are alike, none with fewer than half the cells of the fullest.
 #include <array>
 #include <cstdint>
 #include <functional>
