@@ -59,7 +59,7 @@ Entity& makeButton(Engine& engine, Entity* parent, const std::string& name, cons
 
 // Shallow strips under the tray cells, so the tray reads as apart from the board: one per run of
 // tray cells along a grid row, a run broken where more than two empty cells part them (so cells
-// up the sides of the board do not join across it). Drawn only: no collider, part of nothing.
+// left and right of the board on one row do not join across it). Drawn only: no collider, part of nothing.
 void addTrayBackdrop(Engine& engine, Entity& root, const std::vector<Vec3>& trays, const packs::Grid& grid) {
   std::vector<Vec3> cells = trays;
   std::sort(cells.begin(), cells.end(),
