@@ -181,11 +181,17 @@ TEST_P(CorruptFile, IsSetAsideOnceAndNeverOverwritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, CorruptFile,
-    ::testing::Values("{\"format\": \"tessarin-prefs\", \"version\": 1, \"ints\": {\"Beginner",  // torn
-                      "\x89PNG\r\n", "[1, 2, 3]",
-                      "{\"format\": \"tessarin-prefs\", \"version\": 2, \"ints\": {}}",
-                      "{\"format\": \"tessarin-prefs\", \"version\": 18446744073709551617, \"ints\": {}}",
-                      ""));
+    ::testing::Values(
+        "{\"format\": \"tessarin-prefs\", \"version\": 1, \"ints\": {\"Beginner",  // torn
+        "\x89PNG\r\n", "[1, 2, 3]", "{\"format\": \"tessarin-prefs\", \"version\": 2, \"ints\": {}}",
+        "{\"format\": \"tessarin-prefs\", \"version\": 18446744073709551617, \"ints\": {}}", "",
+        // Not JSON, however sound the values around them: what a reader that lets a
+        // value it cannot hold drop alone must still refuse whole.
+        "{\"format\": \"tessarin-prefs\", \"version\": 1, \"ints\": {\"Beginner\\",  // torn in an escape
+        "{\"format\": \"tessarin-prefs\", \"version\": 1, \"ints\": {\"A\": 01}}",
+        "{\"format\": \"tessarin-prefs\", \"version\": 1, \"ints\": {\"A\": 1,}}",
+        "{\"format\": \"tessarin-prefs\", \"version\": 1, \"ints\": {\"A\": tru}}",
+        "{\"format\": \"tessarin-prefs\", \"version\": 1} {}"));
 
 // A store with some bad values keeps the rest: a stray value must not cost the player's progress.
 struct BadValue {
@@ -244,7 +250,59 @@ INSTANTIATE_TEST_SUITE_P(
         BadValue{R"("ints": {"BeginnerLevelNo": 4}, "floats": {"Music": 0.25, "Bad": [1]})",
                  R"(float "Bad" (not a number))"},
         BadValue{R"("ints": {"BeginnerLevelNo": 4, "Bad\u001b[2J": null}, "floats": {"Music": 0.25})",
-                 R"(int "Bad\u001b[2J")"}));
+                 R"(int "Bad\u001b[2J")"},
+        // What JSON's grammar allows but the reader cannot hold: numbers beyond double range, and
+        // keys (named as the file spells them) with a bad escape, bytes that are not UTF-8 or a
+        // raw control character.
+        BadValue{R"("ints": {"BeginnerLevelNo": 4}, "floats": {"Music": 0.25, "Bad": 1e400})",
+                 R"(float "Bad" (out of range))"},
+        BadValue{R"("ints": {"BeginnerLevelNo": 4}, "floats": {"Music": 0.25, "Bad": -1e400})",
+                 R"(float "Bad" (out of range))"},
+        BadValue{R"("ints": {"BeginnerLevelNo": 4, "Bad": 1e400}, "floats": {"Music": 0.25})",
+                 R"(int "Bad" (out of range))"},
+        BadValue{R"("ints": {"BeginnerLevelNo": 4, "Bad": )"
+                 "10000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                 "00000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                 "00000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                 "00000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                 R"(}, "floats": {"Music": 0.25})",
+                 R"(int "Bad" (out of range))"},
+        BadValue{R"("ints": {"BeginnerLevelNo": 4, "Bad\udc80x": 1}, "floats": {"Music": 0.25})",
+                 R"(int "Bad\udc80x" (bad escape))"},
+        BadValue{R"("ints": {"BeginnerLevelNo": 4, "Bad\ud800": 1}, "floats": {"Music": 0.25})",
+                 R"(int "Bad\ud800" (bad escape))"},
+        BadValue{R"("ints": {"BeginnerLevelNo": 4, "Bad\ud800\u0041": 1}, "floats": {"Music": 0.25})",
+                 R"(int "Bad\ud800\u0041" (bad escape))"},
+        BadValue{R"("ints": {"BeginnerLevelNo": 4, "Bad\u12": 1}, "floats": {"Music": 0.25})",
+                 R"(int "Bad\u12" (bad escape))"},
+        BadValue{R"("ints": {"BeginnerLevelNo": 4, "Bad\x": 1}, "floats": {"Music": 0.25})",
+                 R"(int "Bad\x" (bad escape))"},
+        BadValue{R"("ints": {"BeginnerLevelNo": 4}, "floats": {"Music": 0.25, "Bad\udc80": 0.5})",
+                 R"(float "Bad\udc80" (bad escape))"},
+        BadValue{R"("ints": {"BeginnerLevelNo": 4, "Bad)"
+                 "\xff"
+                 R"(": 1}, "floats": {"Music": 0.25})",
+                 R"(int "Bad\xff" (not UTF-8))"},
+        BadValue{R"("ints": {"BeginnerLevelNo": 4, "Bad)"
+                 "\xc0\xaf"
+                 R"(": 1}, "floats": {"Music": 0.25})",
+                 R"(int "Bad\xc0\xaf" (not UTF-8))"},  // an overlong "/"
+        BadValue{R"("ints": {"BeginnerLevelNo": 4, "Bad)"
+                 "\xed\xa0\x80"
+                 R"(": 1}, "floats": {"Music": 0.25})",
+                 R"(int "Bad\xed\xa0\x80" (not UTF-8))"},  // a surrogate
+        BadValue{R"("ints": {"BeginnerLevelNo": 4, "Bad)"
+                 "\xe2\x82"
+                 R"(": 1}, "floats": {"Music": 0.25})",
+                 R"(int "Bad\xe2\x82" (not UTF-8))"},  // cut short
+        BadValue{R"("ints": {"BeginnerLevelNo": 4, "Bad)"
+                 "\x01"
+                 R"(": 1}, "floats": {"Music": 0.25})",
+                 R"(int "Bad\x01" (control character))"},
+        BadValue{R"("ints": {"BeginnerLevelNo": 4}, "floats": {"Music": 0.25, "Bad": "\udc80"})",
+                 R"(float "Bad" (not a number))"},
+        BadValue{R"("ints": {"BeginnerLevelNo": 4}, "floats": {"Music": 0.25}, "\udc80ints": {})",
+                 R"("\udc80ints" (bad escape))"}));
 
 TEST_F(TempDir, ASectionThatIsNotAnObjectIsDroppedAlone) {
   fs::create_directories(file.parent_path());

@@ -16,7 +16,7 @@ using FloatMap = std::map<std::string, float, std::less<>>;
 
 // What a store file's text holds. `failure` is set when the text as a whole is not a store of
 // ours (not JSON, another format or version); otherwise every valid value is kept and each value
-// that is not is left out and named in `dropped` ("int \"A\" (out of range)").
+// or key that is not is left out and named in `dropped` ("int \"A\" (out of range)").
 struct PrefsText {
   std::string failure;
   IntMap ints;
