@@ -492,7 +492,9 @@ const char* asFloat(const Value& v, float& value) {
   return nullptr;
 }
 
-// Reads a store's object into a PrefsText.
+// Reads a store's object into a PrefsText. A key given twice in one object (or in either of two
+// "ints" or "floats" objects, read as one) is named once, and the last value the reader can hold
+// wins, as other JSON readers would have it.
 class StoreReader {
  public:
   explicit StoreReader(PrefsText& out) : out_(out) {}
@@ -500,7 +502,7 @@ class StoreReader {
   void read(Reader& in) {
     in.object([&](const JsonString& key) {
       const bool isSection = key.value == "ints" || key.value == "floats";
-      if (!sound("", key)) return in.skipValue();
+      if (!sound("", key, isSection ? "repeated; read as one" : kLastKept)) return in.skipValue();
       if (key.value == "format") {
         formatOk = false;
         if (!in.at('"'))
@@ -533,19 +535,25 @@ class StoreReader {
   bool versionOk = false;
 
  private:
-  // Names a key that cannot be read (`kind` is "int ", "float " or "" for the store's own
-  // members); true when its value is to be read.
-  bool sound(const std::string& kind, const JsonString& key) {
-    if (!key.fault) return true;
-    out_.dropped.push_back(kind + asWritten(key.raw) + " (" + key.fault + ")");
-    return false;
+  static constexpr const char* kLastKept = "repeated; the last valid value kept";
+
+  // Names a key that cannot be read, or that comes a second time (`kind` is "int ", "float " or
+  // "" for the store's own members); true when its value is to be read.
+  bool sound(const std::string& kind, const JsonString& key, const char* repeated) {
+    if (key.fault) {
+      out_.dropped.push_back(kind + asWritten(key.raw) + " (" + key.fault + ")");
+      return false;
+    }
+    if (++seen_[{kind, key.value}] == 2)
+      out_.dropped.push_back(kind + quoted(key.value) + " (" + repeated + ")");
+    return true;
   }
 
   template <class Map, class ReadOne>
   void section(Reader& in, const std::string& kind, Map& map, ReadOne readOne) {
     in.object([&](const JsonString& key) {
       const Value value = readValue(in);
-      if (!sound(kind, key)) return;
+      if (!sound(kind, key, kLastKept)) return;
       typename Map::mapped_type v{};
       if (const char* why = readOne(value, v))
         out_.dropped.push_back(kind + quoted(key.value) + " (" + why + ")");
@@ -555,6 +563,7 @@ class StoreReader {
   }
 
   PrefsText& out_;
+  std::map<std::pair<std::string, std::string>, int> seen_;  // times each key came, by kind
 };
 
 }  // namespace

@@ -210,7 +210,9 @@ TEST_P(BadValues, AreDroppedAndNamedTheRestKeptTheOriginalBackedUp) {
   FilePrefs p(file);
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-  EXPECT_THAT(err, HasSubstr(GetParam().named));
+  const std::string named = GetParam().named;
+  EXPECT_THAT(err, HasSubstr(named));
+  EXPECT_EQ(err.find(named), err.rfind(named)) << "named more than once: " << err;
   EXPECT_EQ(p.getInt("BeginnerLevelNo"), 4);
   EXPECT_EQ(p.getFloat("Music"), 0.25f);
   EXPECT_FALSE(p.hasInt("Bad"));
@@ -302,7 +304,31 @@ INSTANTIATE_TEST_SUITE_P(
         BadValue{R"("ints": {"BeginnerLevelNo": 4}, "floats": {"Music": 0.25, "Bad": "\udc80"})",
                  R"(float "Bad" (not a number))"},
         BadValue{R"("ints": {"BeginnerLevelNo": 4}, "floats": {"Music": 0.25}, "\udc80ints": {})",
-                 R"("\udc80ints" (bad escape))"}));
+                 R"("\udc80ints" (bad escape))"},
+        // A key given more than once: named once, and the last value the reader can hold wins.
+        BadValue{R"("ints": {"BeginnerLevelNo": 0, "BeginnerLevelNo": 4}, "floats": {"Music": 0.25})",
+                 R"(int "BeginnerLevelNo" (repeated; the last valid value kept))"},
+        BadValue{R"("ints": {"BeginnerLevelNo": 1, "BeginnerLevelNo": 2, "BeginnerLevelNo": 4},
+                    "floats": {"Music": 0.25})",
+                 R"(int "BeginnerLevelNo" (repeated; the last valid value kept))"},
+        BadValue{R"("ints": {"BeginnerLevelNo": 4, "BeginnerLevelNo": "5"}, "floats": {"Music": 0.25})",
+                 R"(int "BeginnerLevelNo" (repeated; the last valid value kept))"},
+        BadValue{R"("ints": {"BeginnerLevelNo": 4}, "floats": {"Music": 0.5, "Mu\u0073ic": 0.25})",
+                 R"(float "Music" (repeated; the last valid value kept))"},
+        BadValue{R"("ints": {"BeginnerLevelNo": 4}, "floats": {"Music": 0.25, "\ud83c\udfb5": 1, ")"
+                 "\xf0\x9f\x8e\xb5"
+                 R"(": 2})",
+                 "float \"\xf0\x9f\x8e\xb5\" (repeated; the last valid value kept)"},  // an escaped pair is
+                                                                                       // its character
+        // Two "ints" objects are read as one, so what only the first holds is kept.
+        BadValue{
+            R"("ints": {"BeginnerLevelNo": 4}, "floats": {"Music": 0.25}, "ints": {"UnlockBeginnerLevel2": 1})",
+            R"("ints" (repeated; read as one))"},
+        BadValue{
+            R"("ints": {"BeginnerLevelNo": 0}, "floats": {"Music": 0.25}, "ints": {"BeginnerLevelNo": 4})",
+            R"(int "BeginnerLevelNo" (repeated; the last valid value kept))"},
+        BadValue{R"("version": 1, "ints": {"BeginnerLevelNo": 4}, "floats": {"Music": 0.25})",
+                 R"("version" (repeated; the last valid value kept))"}));
 
 TEST_F(TempDir, ASectionThatIsNotAnObjectIsDroppedAlone) {
   fs::create_directories(file.parent_path());

@@ -16,7 +16,8 @@ using FloatMap = std::map<std::string, float, std::less<>>;
 
 // What a store file's text holds. `failure` is set when the text as a whole is not a store of
 // ours (not JSON, another format or version); otherwise every valid value is kept and each value
-// or key that is not is left out and named in `dropped` ("int \"A\" (out of range)").
+// or key that is not, and each key given twice, is named in `dropped` ("int \"A\" (out of
+// range)"). Of a key given twice the last value that is valid is kept.
 struct PrefsText {
   std::string failure;
   IntMap ints;
@@ -63,9 +64,9 @@ class MemoryPrefs final : public PrefsStore {};
 
 // A JSON file: {"format": "tessarin-prefs", "version": 1, "ints": {...}, "floats": {...}}.
 // Loaded at construction, after removing the temporary files an earlier crash left beside it.
-// - A file whose values are partly bad keeps the good ones: the original is copied to
-//   "<path>.corrupt-<UTC timestamp>", one message on stderr names the dropped keys, and the next
-//   flush writes the store without them.
+// - A file whose values or keys are partly bad (or given twice) keeps the good ones: the original
+//   is copied to "<path>.corrupt-<UTC timestamp>", one message on stderr names the dropped keys,
+//   and the next flush writes the store without them.
 // - A regular file that was read but is not a store at all is moved aside to that name, with one
 //   message, and the store starts empty.
 // - Anything else at the path (a directory, a device, a file we may not read, a link loop) is left
