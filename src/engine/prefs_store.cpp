@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -660,6 +661,10 @@ FilePrefs::FilePrefs(fs::path path) : path_(std::move(path)) {
   load();
 }
 
+FilePrefs::~FilePrefs() {
+  if (lockFd_ >= 0) ::close(lockFd_);
+}
+
 void FilePrefs::load() {
   std::string error;
   target_ = followLinks(path_, error);
@@ -667,20 +672,74 @@ void FilePrefs::load() {
     target_ = path_;
     return leaveAlone(error);
   }
+  if (!takeLock()) return readInUse();
   removeStrayTemporaries();
 
+  const std::optional<std::string> text = readStore(error);
+  if (!text) {
+    if (!error.empty()) leaveAlone(error);
+    return;  // else the first run
+  }
+  PrefsText parsed = parsePrefsText(*text);
+  if (!parsed.failure.empty()) return setAside(parsed.failure);
+  ints() = std::move(parsed.ints);
+  floats() = std::move(parsed.floats);
+  markClean();
+  if (!parsed.dropped.empty()) keepValid(*text, parsed.dropped);
+}
+
+bool FilePrefs::takeLock() {
+  const fs::path dir = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  // Read-only and non-blocking: a lock file we may not write, or a pipe put in its place, still
+  // serves and cannot hang the start.
+  const std::string lock = target_.string() + ".lock";
+  lockFd_ = ::open(lock.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
+  if (lockFd_ < 0) return true;
+  int locked = 0;
+  do {
+    locked = ::flock(lockFd_, LOCK_EX | LOCK_NB);
+  } while (locked != 0 && errno == EINTR);
+  if (locked == 0) return true;
+  const bool held = errno == EWOULDBLOCK;
+  ::close(lockFd_);
+  lockFd_ = -1;
+  return !held;
+}
+
+void FilePrefs::readInUse() {
+  writable_ = false;
+  std::cerr << "tessarin: preferences file " << path_
+            << " is in use by another game; reading it, but keeping this run's progress in memory only\n";
+  std::string error;
+  if (const std::optional<std::string> text = readStore(error)) {
+    PrefsText parsed = parsePrefsText(*text);
+    ints() = std::move(parsed.ints);
+    floats() = std::move(parsed.floats);
+  }
+}
+
+std::optional<std::string> FilePrefs::readStore(std::string& error) const {
   struct stat st {};
   if (::stat(target_.c_str(), &st) != 0) {
-    if (errno == ENOENT) return;  // first run
-    return leaveAlone(std::strerror(errno));
+    if (errno != ENOENT) error = std::strerror(errno);
+    return std::nullopt;
   }
-  if (!S_ISREG(st.st_mode)) return leaveAlone(kindOf(st.st_mode));
+  if (!S_ISREG(st.st_mode)) {
+    error = kindOf(st.st_mode);
+    return std::nullopt;
+  }
   // Non-blocking, so a pipe swapped in since the stat cannot hang the start; checked again below.
   const int fd = ::open(target_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return leaveAlone(std::string("cannot open: ") + std::strerror(errno));
+  if (fd < 0) {
+    error = std::string("cannot open: ") + std::strerror(errno);
+    return std::nullopt;
+  }
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    return leaveAlone("not a regular file");
+    error = "not a regular file";
+    return std::nullopt;
   }
   std::string text;
   char buf[65536];
@@ -695,14 +754,8 @@ void FilePrefs::load() {
     text.append(buf, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  if (!error.empty()) return leaveAlone(error);
-
-  PrefsText parsed = parsePrefsText(text);
-  if (!parsed.failure.empty()) return setAside(parsed.failure);
-  ints() = std::move(parsed.ints);
-  floats() = std::move(parsed.floats);
-  markClean();
-  if (!parsed.dropped.empty()) keepValid(text, parsed.dropped);
+  if (!error.empty()) return std::nullopt;
+  return text;
 }
 
 void FilePrefs::removeStrayTemporaries() const {

@@ -2,7 +2,9 @@
 #include <gmock/gmock.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <bit>
@@ -10,6 +12,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <limits>
 #include <optional>
 #include <sstream>
@@ -34,6 +38,11 @@ std::string slurp(const fs::path& p) {
 void spit(const fs::path& p, const std::string& text) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out << text;
+}
+
+// What the file holds, read without taking the store from a FilePrefs that holds it.
+PrefsText stored(const fs::path& p) {
+  return parsePrefsText(slurp(p));
 }
 
 ino_t inode(const fs::path& p) {
@@ -176,7 +185,7 @@ TEST_P(CorruptFile, IsSetAsideOnceAndNeverOverwritten) {
   p.setInt("BeginnerLevelNo", 2);
   p.flush();
   EXPECT_EQ(slurp(aside[0]), bad);
-  EXPECT_EQ(FilePrefs(file).getInt("BeginnerLevelNo"), 2);
+  EXPECT_EQ(stored(file).ints["BeginnerLevelNo"], 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -206,23 +215,25 @@ TEST_P(BadValues, AreDroppedAndNamedTheRestKeptTheOriginalBackedUp) {
   const std::string original =
       std::string("{\"format\": \"tessarin-prefs\", \"version\": 1, ") + GetParam().section + "}";
   spit(file, original);
-  ::testing::internal::CaptureStderr();
-  FilePrefs p(file);
-  const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-  const std::string named = GetParam().named;
-  EXPECT_THAT(err, HasSubstr(named));
-  EXPECT_EQ(err.find(named), err.rfind(named)) << "named more than once: " << err;
-  EXPECT_EQ(p.getInt("BeginnerLevelNo"), 4);
-  EXPECT_EQ(p.getFloat("Music"), 0.25f);
-  EXPECT_FALSE(p.hasInt("Bad"));
-  EXPECT_FALSE(p.hasFloat("Bad"));
+  {
+    ::testing::internal::CaptureStderr();
+    FilePrefs p(file);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    const std::string named = GetParam().named;
+    EXPECT_THAT(err, HasSubstr(named));
+    EXPECT_EQ(err.find(named), err.rfind(named)) << "named more than once: " << err;
+    EXPECT_EQ(p.getInt("BeginnerLevelNo"), 4);
+    EXPECT_EQ(p.getFloat("Music"), 0.25f);
+    EXPECT_FALSE(p.hasInt("Bad"));
+    EXPECT_FALSE(p.hasFloat("Bad"));
 
-  const auto backup = setAside();
-  ASSERT_EQ(backup.size(), 1u);
-  EXPECT_EQ(slurp(backup[0]), original);
-  EXPECT_EQ(slurp(file), original);  // still the store until the mended one replaces it
-  p.flush();
+    const auto backup = setAside();
+    ASSERT_EQ(backup.size(), 1u);
+    EXPECT_EQ(slurp(backup[0]), original);
+    EXPECT_EQ(slurp(file), original);  // still the store until the mended one replaces it
+    p.flush();
+  }
   ::testing::internal::CaptureStderr();
   FilePrefs q(file);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
@@ -468,6 +479,137 @@ TEST_F(TempDir, AStartRemovesTheTemporariesACrashLeftAndNothingElse) {
   EXPECT_TRUE(fs::is_directory(file.parent_path() / "prefs.json.tmp-Dir123"));
 }
 
+// ---- two games on one store ------------------------------------------------------------------
+
+// Another game in a child process. It tells the test when it has reached a point and waits there
+// until the test lets it go on; the pipes make the order certain without waiting on a clock.
+class OtherGame {
+ public:
+  // `play` runs in the child; what it returns is the child's exit code.
+  explicit OtherGame(const std::function<int(OtherGame&)>& play) {
+    if (::pipe(up_) != 0 || ::pipe(down_) != 0) std::abort();
+    std::cout.flush();
+    std::cerr.flush();
+    pid_ = ::fork();
+    if (pid_ < 0) std::abort();
+    if (pid_ == 0) {
+      ::close(up_[0]);
+      ::close(down_[1]);
+      ::_exit(play(*this));
+    }
+    ::close(up_[1]);
+    ::close(down_[0]);
+  }
+  ~OtherGame() {
+    if (pid_ > 0) kill();
+    ::close(up_[0]);
+    ::close(down_[1]);
+  }
+
+  // In the child.
+  void reached() {
+    if (::write(up_[1], "r", 1) != 1) ::_exit(90);
+  }
+  void waitToGoOn() {
+    char c = 0;
+    if (::read(down_[0], &c, 1) != 1) ::_exit(91);
+  }
+
+  // In the test. False when the child ended before it got there.
+  bool awaitReached() {
+    char c = 0;
+    return ::read(up_[0], &c, 1) == 1;
+  }
+  void goOn() { ASSERT_EQ(::write(down_[1], "g", 1), 1); }
+  int exitCode() {
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  void kill() {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  int up_[2] = {-1, -1};
+  int down_[2] = {-1, -1};
+  pid_t pid_ = -1;
+};
+
+int temporariesBeside(const fs::path& store) {
+  int n = 0;
+  for (const auto& e : fs::directory_iterator(store.parent_path()))
+    n += e.path().filename().string().starts_with(store.filename().string() + ".tmp-");
+  return n;
+}
+
+TEST_F(TempDir, ASecondGameReadsAHeldStoreAndLeavesItToTheFirst) {
+  {
+    FilePrefs p(file);
+    p.setInt("BeginnerLevelNo", 3);
+    p.flush();
+  }
+  // The first game stops halfway through a save, its temporary beside the store.
+  OtherGame first([&](OtherGame& self) {
+    FilePrefs p(file);
+    p.setWriteHook([&] {
+      self.reached();
+      self.waitToGoOn();
+    });
+    p.setInt("BeginnerLevelNo", 4);
+    p.flush();
+    return p.dirty() ? 1 : 0;  // still dirty when its save failed
+  });
+  ASSERT_TRUE(first.awaitReached());
+  ASSERT_EQ(temporariesBeside(file), 1);
+
+  ::testing::internal::CaptureStderr();
+  FilePrefs second(file);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_THAT(err, HasSubstr("in use by another game"));
+  EXPECT_FALSE(second.writable());
+  EXPECT_EQ(second.getInt("BeginnerLevelNo"), 3);  // what the first had saved
+  EXPECT_EQ(temporariesBeside(file), 1);
+  second.setInt("BeginnerLevelNo", 9);
+  second.flush();
+
+  first.goOn();
+  EXPECT_EQ(first.exitCode(), 0);  // its temporary was still there to rename
+  EXPECT_EQ(stored(file).ints, (IntMap{{"BeginnerLevelNo", 4}}));
+  // The first game is gone, but the second never takes over a store it did not hold from the
+  // start: it would write back what it read before the first game's last save.
+  second.setInt("UnlockBeginnerLevel2", 1);
+  second.flush();
+  EXPECT_EQ(stored(file).ints, (IntMap{{"BeginnerLevelNo", 4}}));
+  EXPECT_EQ(second.getInt("BeginnerLevelNo"), 9);  // its own progress, in memory
+  EXPECT_TRUE(setAside().empty());
+}
+
+TEST_F(TempDir, AGameKilledWhileHoldingTheStoreDoesNotBlockTheNextStart) {
+  OtherGame killed([&](OtherGame& self) {
+    FilePrefs p(file);
+    p.setInt("BeginnerLevelNo", 5);
+    p.flush();
+    self.reached();
+    self.waitToGoOn();  // it is killed here
+    return 0;
+  });
+  ASSERT_TRUE(killed.awaitReached());
+  killed.kill();
+  ::testing::internal::CaptureStderr();
+  FilePrefs next(file);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(next.writable());
+  EXPECT_EQ(next.getInt("BeginnerLevelNo"), 5);
+  next.setInt("BeginnerLevelNo", 6);
+  next.flush();
+  EXPECT_EQ(stored(file).ints["BeginnerLevelNo"], 6);
+}
+
 TEST_F(TempDir, TwoSetAsideFilesInOneSecondKeepBoth) {
   fs::create_directories(file.parent_path());
   for (const char* bad : {"first", "second"}) {
@@ -489,9 +631,9 @@ TEST_F(TempDir, TheWorldFlushesAtTheEndOfEveryFrame) {
     p.engine().prefs().setInt("NormalLevelNo", ++level);
   };
   world.step(testing::kFrame);
-  EXPECT_EQ(FilePrefs(file).getInt("NormalLevelNo"), 1);
+  EXPECT_EQ(stored(file).ints["NormalLevelNo"], 1);
   world.step(testing::kFrame);
-  EXPECT_EQ(FilePrefs(file).getInt("NormalLevelNo"), 2);
+  EXPECT_EQ(stored(file).ints["NormalLevelNo"], 2);
 }
 
 TEST_F(TempDir, AValueSetBetweenFramesIsSavedWhenTheStoreIsReplacedOrTheWorldGoes) {

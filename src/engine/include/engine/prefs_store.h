@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,7 +64,12 @@ class PrefsStore : public Prefs {
 class MemoryPrefs final : public PrefsStore {};
 
 // A JSON file: {"format": "tessarin-prefs", "version": 1, "ints": {...}, "floats": {...}}.
-// Loaded at construction, after removing the temporary files an earlier crash left beside it.
+// Only one game at a time writes a store: the one holding the lock on "<path>.lock" beside it,
+// taken at construction (which creates the folder) and held for the life of the FilePrefs. The
+// kernel drops it when a game dies, so a killed game never blocks the next start. A second game
+// on the store says so once, reads it and keeps its own progress in memory: it removes, moves and
+// writes nothing there. The holder loads the store after removing the temporary files an earlier
+// crash left beside it.
 // - A file whose values or keys are partly bad (or given twice) keeps the good ones: the original
 //   is copied to "<path>.corrupt-<UTC timestamp>", one message on stderr names the dropped keys,
 //   and the next flush writes the store without them.
@@ -72,16 +78,20 @@ class MemoryPrefs final : public PrefsStore {};
 // - Anything else at the path (a directory, a device, a file we may not read, a link loop) is left
 //   exactly as it is: one message, and this run's progress stays in memory, never written.
 // If a file cannot be backed up or moved aside, nothing is written either, so it is never lost.
-// A symbolic link is followed: the file it leads to is read and replaced, the link stays.
-// flush() writes only when something changed: the whole file goes to a temporary in the same
-// folder, which is flushed, fsynced and renamed over the old one, so a crash leaves either the
-// old or the new content. The folder is created on the first write.
+// A symbolic link is followed: the file it leads to is read and replaced (and locked), the link
+// stays. flush() writes only when something changed: the whole file goes to a temporary in the
+// same folder, which is flushed, fsynced and renamed over the old one, so a crash leaves either
+// the old or the new content.
 class FilePrefs final : public PrefsStore {
  public:
   explicit FilePrefs(std::filesystem::path path);
+  ~FilePrefs() override;
+  FilePrefs(const FilePrefs&) = delete;
+  FilePrefs& operator=(const FilePrefs&) = delete;
   void flush() override;
   const std::filesystem::path& path() const { return path_; }
-  // False when the file at the path is left alone (nothing will be written this run).
+  // False when the file at the path is left alone or another game holds it (nothing will be
+  // written this run).
   bool writable() const { return writable_; }
   // Called when half of the new content is in the temporary file; lets a test crash the writer
   // mid-write.
@@ -89,6 +99,12 @@ class FilePrefs final : public PrefsStore {
 
  private:
   void load();
+  // False when another game holds the store. Where no lock file can be made (a folder we may not
+  // write) nothing can be written either, so the store goes on without one.
+  bool takeLock();
+  void readInUse();
+  // The file's text; nullopt when there is none or, with `error` set, when it cannot be read.
+  std::optional<std::string> readStore(std::string& error) const;
   void leaveAlone(const std::string& reason);
   void setAside(const std::string& reason);
   void keepValid(const std::string& text, const std::vector<std::string>& dropped);
@@ -100,6 +116,7 @@ class FilePrefs final : public PrefsStore {
   std::filesystem::path target_;  // path_ with symbolic links followed: the file read and written
   bool writable_ = true;
   bool failureReported_ = false;
+  int lockFd_ = -1;
   std::function<void()> writeHook_;
 };
 
