@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -141,6 +142,305 @@ std::string quoted(const std::string& key) {
   return json(key).dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
+// The length of the UTF-8 sequence at `at`, or 0 when it is not one JSON may hold (an overlong
+// form, a surrogate, beyond U+10FFFF, cut short).
+std::size_t utf8Length(std::string_view s, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return i < s.size() ? static_cast<unsigned char>(s[i]) : 0u; };
+  const unsigned lead = byte(at);
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    const unsigned b = byte(at + i);
+    if (b < (i == 1 ? low : 0x80u) || b > (i == 1 ? high : 0xBFu)) return 0;
+  }
+  return length;
+}
+
+void appendUtf8(std::string& out, unsigned cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// Names a key the reader cannot hold as the file spells it; control characters and bytes that
+// are not UTF-8 show as \xNN, so the message prints harmlessly.
+std::string asWritten(std::string_view raw) {
+  std::string out = "\"";
+  for (std::size_t i = 0; i < raw.size();) {
+    const auto c = static_cast<unsigned char>(raw[i]);
+    const std::size_t n = utf8Length(raw, i);
+    if (n == 0 || c < 0x20 || c == 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      out += hex;
+      ++i;
+    } else {
+      out.append(raw, i, n);
+      i += n;
+    }
+  }
+  return out + "\"";
+}
+
+struct NotJson {};
+
+// A string of the file: `value` when the reader can hold it; otherwise `fault` says why not.
+struct JsonString {
+  std::string value;
+  std::string_view raw;  // as written, between the quotes
+  const char* fault = nullptr;
+};
+
+// JSON's grammar, strictly, but a string or a number the reader cannot hold (a bad escape, bytes
+// that are not UTF-8, a number beyond double range) is still read past and handed on, so that the
+// store drops that one value rather than the whole file. Text that breaks the grammar throws
+// NotJson. Values nested in what the store does not read are checked without recursion, so no
+// depth of nesting can exhaust the stack.
+class Reader {
+ public:
+  explicit Reader(std::string_view text) : s_(text) {
+    if (s_.starts_with("\xEF\xBB\xBF")) pos_ = 3;  // a byte-order mark, as some editors write
+  }
+
+  // Whether the next token starts with `c`.
+  bool at(char c) {
+    skipSpace();
+    return next(c);
+  }
+  bool atNumber() {
+    return at('-') || (pos_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[pos_])));
+  }
+  bool atEnd() {
+    skipSpace();
+    return pos_ == s_.size();
+  }
+
+  // The members of the object that comes next: `member(key)` reads each value.
+  template <class Member>
+  void object(Member&& member) {
+    expect('{');
+    if (at('}')) {
+      ++pos_;
+      return;
+    }
+    do {
+      const JsonString key = string();
+      expect(':');
+      member(key);
+    } while (comma());
+    expect('}');
+  }
+
+  JsonString string() {
+    expect('"');
+    JsonString out;
+    const std::size_t start = pos_;
+    const auto fault = [&](const char* why) {
+      if (!out.fault) out.fault = why;
+    };
+    for (;;) {
+      if (pos_ >= s_.size()) throw NotJson{};
+      const auto c = static_cast<unsigned char>(s_[pos_]);
+      if (c == '"') break;
+      if (c == '\\') {
+        if (++pos_ >= s_.size()) throw NotJson{};
+        if (!escape(out.value)) fault("bad escape");
+      } else if (c < 0x20) {
+        fault("control character");
+        ++pos_;
+      } else if (const std::size_t n = utf8Length(s_, pos_); n > 0) {
+        out.value.append(s_, pos_, n);
+        pos_ += n;
+      } else {
+        fault("not UTF-8");
+        ++pos_;
+      }
+    }
+    out.raw = s_.substr(start, pos_ - start);
+    ++pos_;
+    return out;
+  }
+
+  // The next number as written.
+  std::string_view number() {
+    skipSpace();
+    const std::size_t start = pos_;
+    if (next('-')) ++pos_;
+    if (next('0'))
+      ++pos_;
+    else
+      digits();
+    if (next('.')) {
+      ++pos_;
+      digits();
+    }
+    if (next('e') || next('E')) {
+      ++pos_;
+      if (next('+') || next('-')) ++pos_;
+      digits();
+    }
+    return s_.substr(start, pos_ - start);
+  }
+
+  void skipValue() {
+    std::vector<char> closing;  // the brackets still open, innermost last
+    for (;;) {
+      if (at('{') || at('[')) {
+        const char close = s_[pos_++] == '{' ? '}' : ']';
+        if (!at(close)) {
+          closing.push_back(close);
+          if (close == '}') memberKey();
+          continue;
+        }
+        ++pos_;
+      } else {
+        skipScalar();
+      }
+      // A value ended: close what ends with it, up to the next member or element.
+      for (;;) {
+        if (closing.empty()) return;
+        if (comma()) {
+          if (closing.back() == '}') memberKey();
+          break;
+        }
+        expect(closing.back());
+        closing.pop_back();
+      }
+    }
+  }
+
+ private:
+  bool next(char c) const { return pos_ < s_.size() && s_[pos_] == c; }
+  void skipSpace() {
+    while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\n' || s_[pos_] == '\r'))
+      ++pos_;
+  }
+  void expect(char c) {
+    if (!at(c)) throw NotJson{};
+    ++pos_;
+  }
+  bool comma() {
+    if (!at(',')) return false;
+    ++pos_;
+    return true;
+  }
+  void digits() {
+    const std::size_t from = pos_;
+    while (pos_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[pos_]))) ++pos_;
+    if (pos_ == from) throw NotJson{};
+  }
+  void memberKey() {
+    string();
+    expect(':');
+  }
+  void skipScalar() {
+    if (at('"')) {
+      string();
+      return;
+    }
+    if (atNumber()) {
+      number();
+      return;
+    }
+    for (const std::string_view word : {"true", "false", "null"}) {
+      if (s_.substr(pos_).starts_with(word)) {
+        pos_ += word.size();
+        return;
+      }
+    }
+    throw NotJson{};
+  }
+
+  // Four hex digits at the reading position, consumed; nothing is consumed when they are not.
+  std::optional<unsigned> hex4() {
+    if (s_.size() - pos_ < 4) return std::nullopt;
+    unsigned v = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+      const auto c = static_cast<unsigned char>(s_[pos_ + i]);
+      if (!std::isxdigit(c)) return std::nullopt;
+      v = v * 16 + static_cast<unsigned>(std::isdigit(c) ? c - '0' : std::tolower(c) - 'a' + 10);
+    }
+    pos_ += 4;
+    return v;
+  }
+
+  // The escape after a backslash, appended to `out`; false when it is not one JSON can hold.
+  bool escape(std::string& out) {
+    const char e = s_[pos_++];
+    switch (e) {
+      case '"':
+      case '\\':
+      case '/':
+        out += e;
+        return true;
+      case 'b':
+        out += '\b';
+        return true;
+      case 'f':
+        out += '\f';
+        return true;
+      case 'n':
+        out += '\n';
+        return true;
+      case 'r':
+        out += '\r';
+        return true;
+      case 't':
+        out += '\t';
+        return true;
+      case 'u':
+        break;
+      default:
+        return false;
+    }
+    std::optional<unsigned> cp = hex4();
+    if (!cp || (*cp >= 0xDC00 && *cp <= 0xDFFF)) return false;
+    if (*cp >= 0xD800 && *cp <= 0xDBFF) {
+      // Only a low surrogate may follow; anything else is read again as itself.
+      const std::size_t pair = pos_;
+      if (!s_.substr(pos_).starts_with("\\u")) return false;
+      pos_ += 2;
+      const std::optional<unsigned> low = hex4();
+      if (!low || *low < 0xDC00 || *low > 0xDFFF) {
+        pos_ = pair;
+        return false;
+      }
+      cp = 0x10000 + ((*cp - 0xD800) << 10) + (*low - 0xDC00);
+    }
+    appendUtf8(out, *cp);
+    return true;
+  }
+
+  std::string_view s_;
+  std::size_t pos_ = 0;
+};
+
 std::optional<int> intFromJson(const json& j) {
   // An unsigned number beyond 63 bits must not be read as signed, where it would wrap.
   if (j.is_number_unsigned()) {
@@ -153,55 +453,144 @@ std::optional<int> intFromJson(const json& j) {
   return static_cast<int>(n);
 }
 
+// A value in "ints" or "floats": JSON when the reader can hold it, else discarded.
+struct Value {
+  json held;
+  bool beyondDouble = false;
+};
+
+Value readValue(Reader& in) {
+  if (in.at('"')) {
+    JsonString s = in.string();
+    return {s.fault ? json(json::value_t::discarded) : json(std::move(s.value))};
+  }
+  if (in.atNumber()) {
+    // The JSON library reads the number: integers, unsigned ones and doubles as the writer has
+    // them. It refuses only what is beyond double range.
+    const std::string_view text = in.number();
+    json n = json::parse(text.begin(), text.end(), nullptr, false);
+    const bool beyond = n.is_discarded();
+    return {std::move(n), beyond};
+  }
+  in.skipValue();  // true, false, null, an array or an object: neither section holds one
+  return {json(json::value_t::discarded)};
+}
+
+// Why a value cannot be an int of the store, or nullptr when `value` holds it.
+const char* asInt(const Value& v, int& value) {
+  if (v.beyondDouble) return "out of range";
+  if (!v.held.is_number_integer()) return "not an integer";
+  const std::optional<int> n = intFromJson(v.held);
+  if (!n) return "out of range";
+  value = *n;
+  return nullptr;
+}
+
+const char* asFloat(const Value& v, float& value) {
+  const std::optional<float> f = floatFromJson(v.held);
+  if (!f) return v.beyondDouble || v.held.is_number() ? "out of range" : "not a number";
+  value = *f;
+  return nullptr;
+}
+
+// Reads a store's object into a PrefsText. A key given twice in one object (or in either of two
+// "ints" or "floats" objects, read as one) is named once, and the last value the reader can hold
+// wins, as other JSON readers would have it.
+class StoreReader {
+ public:
+  explicit StoreReader(PrefsText& out) : out_(out) {}
+
+  void read(Reader& in) {
+    in.object([&](const JsonString& key) {
+      const bool isSection = key.value == "ints" || key.value == "floats";
+      if (!sound("", key, isSection ? "repeated; read as one" : kLastKept)) return in.skipValue();
+      if (key.value == "format") {
+        formatOk = false;
+        if (!in.at('"'))
+          in.skipValue();
+        else if (const JsonString format = in.string(); !format.fault)
+          formatOk = format.value == kFormat;
+      } else if (key.value == "version") {
+        // Only the integer 1; 1.0, 1e0 and a different number are other versions.
+        versionOk = false;
+        if (!in.atNumber())
+          in.skipValue();
+        else
+          versionOk = in.number() == "1";
+      } else if (isSection) {
+        if (!in.at('{')) {
+          in.skipValue();
+          out_.dropped.push_back(quoted(key.value) + " (not an object)");
+        } else if (key.value == "ints") {
+          section(in, "int ", out_.ints, asInt);
+        } else {
+          section(in, "float ", out_.floats, asFloat);
+        }
+      } else {
+        in.skipValue();
+      }
+    });
+  }
+
+  bool formatOk = false;
+  bool versionOk = false;
+
+ private:
+  static constexpr const char* kLastKept = "repeated; the last valid value kept";
+
+  // Names a key that cannot be read, or that comes a second time (`kind` is "int ", "float " or
+  // "" for the store's own members); true when its value is to be read.
+  bool sound(const std::string& kind, const JsonString& key, const char* repeated) {
+    if (key.fault) {
+      out_.dropped.push_back(kind + asWritten(key.raw) + " (" + key.fault + ")");
+      return false;
+    }
+    if (++seen_[{kind, key.value}] == 2)
+      out_.dropped.push_back(kind + quoted(key.value) + " (" + repeated + ")");
+    return true;
+  }
+
+  template <class Map, class ReadOne>
+  void section(Reader& in, const std::string& kind, Map& map, ReadOne readOne) {
+    in.object([&](const JsonString& key) {
+      const Value value = readValue(in);
+      if (!sound(kind, key, kLastKept)) return;
+      typename Map::mapped_type v{};
+      if (const char* why = readOne(value, v))
+        out_.dropped.push_back(kind + quoted(key.value) + " (" + why + ")");
+      else
+        map[key.value] = v;
+    });
+  }
+
+  PrefsText& out_;
+  std::map<std::pair<std::string, std::string>, int> seen_;  // times each key came, by kind
+};
+
 }  // namespace
 
 PrefsText parsePrefsText(const std::string& text) {
   PrefsText out;
-  const json doc = json::parse(text, nullptr, false);
-  if (doc.is_discarded()) {
-    out.failure = "not valid JSON";
-    return out;
+  Reader in(text);
+  StoreReader store(out);
+  bool isObject = false;
+  const auto failed = [](const char* why) {
+    PrefsText failure;
+    failure.failure = why;
+    return failure;
+  };
+  try {
+    isObject = in.at('{');
+    if (isObject)
+      store.read(in);
+    else
+      in.skipValue();
+    if (!in.atEnd()) throw NotJson{};
+  } catch (const NotJson&) {
+    return failed("not valid JSON");
   }
-  if (!doc.is_object() || !doc.contains("format") || doc["format"] != kFormat) {
-    out.failure = "not a preferences file";
-    return out;
-  }
-  if (!doc.contains("version") || !doc["version"].is_number_integer() ||
-      doc["version"].get<long long>() != kVersion) {
-    out.failure = "unsupported version";
-    return out;
-  }
-
-  if (doc.contains("ints")) {
-    const json& js = doc["ints"];
-    if (!js.is_object()) {
-      out.dropped.push_back("\"ints\" (not an object)");
-    } else {
-      for (const auto& [k, v] : js.items()) {
-        if (!v.is_number_integer()) {
-          out.dropped.push_back("int " + quoted(k) + " (not an integer)");
-        } else if (const std::optional<int> n = intFromJson(v)) {
-          out.ints.emplace(k, *n);
-        } else {
-          out.dropped.push_back("int " + quoted(k) + " (out of range)");
-        }
-      }
-    }
-  }
-  if (doc.contains("floats")) {
-    const json& js = doc["floats"];
-    if (!js.is_object()) {
-      out.dropped.push_back("\"floats\" (not an object)");
-    } else {
-      for (const auto& [k, v] : js.items()) {
-        if (const std::optional<float> f = floatFromJson(v))
-          out.floats.emplace(k, *f);
-        else
-          out.dropped.push_back("float " + quoted(k) +
-                                (v.is_number() ? " (out of range)" : " (not a number)"));
-      }
-    }
-  }
+  if (!isObject || !store.formatOk) return failed("not a preferences file");
+  if (!store.versionOk) return failed("unsupported version");
   return out;
 }
 
@@ -272,6 +661,10 @@ FilePrefs::FilePrefs(fs::path path) : path_(std::move(path)) {
   load();
 }
 
+FilePrefs::~FilePrefs() {
+  if (lockFd_ >= 0) ::close(lockFd_);
+}
+
 void FilePrefs::load() {
   std::string error;
   target_ = followLinks(path_, error);
@@ -279,20 +672,74 @@ void FilePrefs::load() {
     target_ = path_;
     return leaveAlone(error);
   }
+  if (!takeLock()) return readInUse();
   removeStrayTemporaries();
 
+  const std::optional<std::string> text = readStore(error);
+  if (!text) {
+    if (!error.empty()) leaveAlone(error);
+    return;  // else the first run
+  }
+  PrefsText parsed = parsePrefsText(*text);
+  if (!parsed.failure.empty()) return setAside(parsed.failure);
+  ints() = std::move(parsed.ints);
+  floats() = std::move(parsed.floats);
+  markClean();
+  if (!parsed.dropped.empty()) keepValid(*text, parsed.dropped);
+}
+
+bool FilePrefs::takeLock() {
+  const fs::path dir = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  // Read-only and non-blocking: a lock file we may not write, or a pipe put in its place, still
+  // serves and cannot hang the start.
+  const std::string lock = target_.string() + ".lock";
+  lockFd_ = ::open(lock.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
+  if (lockFd_ < 0) return true;
+  int locked = 0;
+  do {
+    locked = ::flock(lockFd_, LOCK_EX | LOCK_NB);
+  } while (locked != 0 && errno == EINTR);
+  if (locked == 0) return true;
+  const bool held = errno == EWOULDBLOCK;
+  ::close(lockFd_);
+  lockFd_ = -1;
+  return !held;
+}
+
+void FilePrefs::readInUse() {
+  writable_ = false;
+  std::cerr << "tessarin: preferences file " << path_
+            << " is in use by another game; reading it, but keeping this run's progress in memory only\n";
+  std::string error;
+  if (const std::optional<std::string> text = readStore(error)) {
+    PrefsText parsed = parsePrefsText(*text);
+    ints() = std::move(parsed.ints);
+    floats() = std::move(parsed.floats);
+  }
+}
+
+std::optional<std::string> FilePrefs::readStore(std::string& error) const {
   struct stat st {};
   if (::stat(target_.c_str(), &st) != 0) {
-    if (errno == ENOENT) return;  // first run
-    return leaveAlone(std::strerror(errno));
+    if (errno != ENOENT) error = std::strerror(errno);
+    return std::nullopt;
   }
-  if (!S_ISREG(st.st_mode)) return leaveAlone(kindOf(st.st_mode));
+  if (!S_ISREG(st.st_mode)) {
+    error = kindOf(st.st_mode);
+    return std::nullopt;
+  }
   // Non-blocking, so a pipe swapped in since the stat cannot hang the start; checked again below.
   const int fd = ::open(target_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return leaveAlone(std::string("cannot open: ") + std::strerror(errno));
+  if (fd < 0) {
+    error = std::string("cannot open: ") + std::strerror(errno);
+    return std::nullopt;
+  }
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    return leaveAlone("not a regular file");
+    error = "not a regular file";
+    return std::nullopt;
   }
   std::string text;
   char buf[65536];
@@ -307,14 +754,8 @@ void FilePrefs::load() {
     text.append(buf, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  if (!error.empty()) return leaveAlone(error);
-
-  PrefsText parsed = parsePrefsText(text);
-  if (!parsed.failure.empty()) return setAside(parsed.failure);
-  ints() = std::move(parsed.ints);
-  floats() = std::move(parsed.floats);
-  markClean();
-  if (!parsed.dropped.empty()) keepValid(text, parsed.dropped);
+  if (!error.empty()) return std::nullopt;
+  return text;
 }
 
 void FilePrefs::removeStrayTemporaries() const {

@@ -2,7 +2,9 @@
 #include <gmock/gmock.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <bit>
@@ -10,6 +12,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <limits>
 #include <optional>
 #include <sstream>
@@ -34,6 +38,11 @@ std::string slurp(const fs::path& p) {
 void spit(const fs::path& p, const std::string& text) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out << text;
+}
+
+// What the file holds, read without taking the store from a FilePrefs that holds it.
+PrefsText stored(const fs::path& p) {
+  return parsePrefsText(slurp(p));
 }
 
 ino_t inode(const fs::path& p) {
@@ -176,16 +185,22 @@ TEST_P(CorruptFile, IsSetAsideOnceAndNeverOverwritten) {
   p.setInt("BeginnerLevelNo", 2);
   p.flush();
   EXPECT_EQ(slurp(aside[0]), bad);
-  EXPECT_EQ(FilePrefs(file).getInt("BeginnerLevelNo"), 2);
+  EXPECT_EQ(stored(file).ints["BeginnerLevelNo"], 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, CorruptFile,
-    ::testing::Values("{\"format\": \"tessarin-prefs\", \"version\": 1, \"ints\": {\"Beginner",  // torn
-                      "\x89PNG\r\n", "[1, 2, 3]",
-                      "{\"format\": \"tessarin-prefs\", \"version\": 2, \"ints\": {}}",
-                      "{\"format\": \"tessarin-prefs\", \"version\": 18446744073709551617, \"ints\": {}}",
-                      ""));
+    ::testing::Values(
+        "{\"format\": \"tessarin-prefs\", \"version\": 1, \"ints\": {\"Beginner",  // torn
+        "\x89PNG\r\n", "[1, 2, 3]", "{\"format\": \"tessarin-prefs\", \"version\": 2, \"ints\": {}}",
+        "{\"format\": \"tessarin-prefs\", \"version\": 18446744073709551617, \"ints\": {}}", "",
+        // Not JSON, however sound the values around them: what a reader that lets a
+        // value it cannot hold drop alone must still refuse whole.
+        "{\"format\": \"tessarin-prefs\", \"version\": 1, \"ints\": {\"Beginner\\",  // torn in an escape
+        "{\"format\": \"tessarin-prefs\", \"version\": 1, \"ints\": {\"A\": 01}}",
+        "{\"format\": \"tessarin-prefs\", \"version\": 1, \"ints\": {\"A\": 1,}}",
+        "{\"format\": \"tessarin-prefs\", \"version\": 1, \"ints\": {\"A\": tru}}",
+        "{\"format\": \"tessarin-prefs\", \"version\": 1} {}"));
 
 // A store with some bad values keeps the rest: a stray value must not cost the player's progress.
 struct BadValue {
@@ -200,21 +215,25 @@ TEST_P(BadValues, AreDroppedAndNamedTheRestKeptTheOriginalBackedUp) {
   const std::string original =
       std::string("{\"format\": \"tessarin-prefs\", \"version\": 1, ") + GetParam().section + "}";
   spit(file, original);
-  ::testing::internal::CaptureStderr();
-  FilePrefs p(file);
-  const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-  EXPECT_THAT(err, HasSubstr(GetParam().named));
-  EXPECT_EQ(p.getInt("BeginnerLevelNo"), 4);
-  EXPECT_EQ(p.getFloat("Music"), 0.25f);
-  EXPECT_FALSE(p.hasInt("Bad"));
-  EXPECT_FALSE(p.hasFloat("Bad"));
+  {
+    ::testing::internal::CaptureStderr();
+    FilePrefs p(file);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    const std::string named = GetParam().named;
+    EXPECT_THAT(err, HasSubstr(named));
+    EXPECT_EQ(err.find(named), err.rfind(named)) << "named more than once: " << err;
+    EXPECT_EQ(p.getInt("BeginnerLevelNo"), 4);
+    EXPECT_EQ(p.getFloat("Music"), 0.25f);
+    EXPECT_FALSE(p.hasInt("Bad"));
+    EXPECT_FALSE(p.hasFloat("Bad"));
 
-  const auto backup = setAside();
-  ASSERT_EQ(backup.size(), 1u);
-  EXPECT_EQ(slurp(backup[0]), original);
-  EXPECT_EQ(slurp(file), original);  // still the store until the mended one replaces it
-  p.flush();
+    const auto backup = setAside();
+    ASSERT_EQ(backup.size(), 1u);
+    EXPECT_EQ(slurp(backup[0]), original);
+    EXPECT_EQ(slurp(file), original);  // still the store until the mended one replaces it
+    p.flush();
+  }
   ::testing::internal::CaptureStderr();
   FilePrefs q(file);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
@@ -244,7 +263,83 @@ INSTANTIATE_TEST_SUITE_P(
         BadValue{R"("ints": {"BeginnerLevelNo": 4}, "floats": {"Music": 0.25, "Bad": [1]})",
                  R"(float "Bad" (not a number))"},
         BadValue{R"("ints": {"BeginnerLevelNo": 4, "Bad\u001b[2J": null}, "floats": {"Music": 0.25})",
-                 R"(int "Bad\u001b[2J")"}));
+                 R"(int "Bad\u001b[2J")"},
+        // What JSON's grammar allows but the reader cannot hold: numbers beyond double range, and
+        // keys (named as the file spells them) with a bad escape, bytes that are not UTF-8 or a
+        // raw control character.
+        BadValue{R"("ints": {"BeginnerLevelNo": 4}, "floats": {"Music": 0.25, "Bad": 1e400})",
+                 R"(float "Bad" (out of range))"},
+        BadValue{R"("ints": {"BeginnerLevelNo": 4}, "floats": {"Music": 0.25, "Bad": -1e400})",
+                 R"(float "Bad" (out of range))"},
+        BadValue{R"("ints": {"BeginnerLevelNo": 4, "Bad": 1e400}, "floats": {"Music": 0.25})",
+                 R"(int "Bad" (out of range))"},
+        BadValue{R"("ints": {"BeginnerLevelNo": 4, "Bad": )"
+                 "10000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                 "00000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                 "00000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                 "00000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                 R"(}, "floats": {"Music": 0.25})",
+                 R"(int "Bad" (out of range))"},
+        BadValue{R"("ints": {"BeginnerLevelNo": 4, "Bad\udc80x": 1}, "floats": {"Music": 0.25})",
+                 R"(int "Bad\udc80x" (bad escape))"},
+        BadValue{R"("ints": {"BeginnerLevelNo": 4, "Bad\ud800": 1}, "floats": {"Music": 0.25})",
+                 R"(int "Bad\ud800" (bad escape))"},
+        BadValue{R"("ints": {"BeginnerLevelNo": 4, "Bad\ud800\u0041": 1}, "floats": {"Music": 0.25})",
+                 R"(int "Bad\ud800\u0041" (bad escape))"},
+        BadValue{R"("ints": {"BeginnerLevelNo": 4, "Bad\u12": 1}, "floats": {"Music": 0.25})",
+                 R"(int "Bad\u12" (bad escape))"},
+        BadValue{R"("ints": {"BeginnerLevelNo": 4, "Bad\x": 1}, "floats": {"Music": 0.25})",
+                 R"(int "Bad\x" (bad escape))"},
+        BadValue{R"("ints": {"BeginnerLevelNo": 4}, "floats": {"Music": 0.25, "Bad\udc80": 0.5})",
+                 R"(float "Bad\udc80" (bad escape))"},
+        BadValue{R"("ints": {"BeginnerLevelNo": 4, "Bad)"
+                 "\xff"
+                 R"(": 1}, "floats": {"Music": 0.25})",
+                 R"(int "Bad\xff" (not UTF-8))"},
+        BadValue{R"("ints": {"BeginnerLevelNo": 4, "Bad)"
+                 "\xc0\xaf"
+                 R"(": 1}, "floats": {"Music": 0.25})",
+                 R"(int "Bad\xc0\xaf" (not UTF-8))"},  // an overlong "/"
+        BadValue{R"("ints": {"BeginnerLevelNo": 4, "Bad)"
+                 "\xed\xa0\x80"
+                 R"(": 1}, "floats": {"Music": 0.25})",
+                 R"(int "Bad\xed\xa0\x80" (not UTF-8))"},  // a surrogate
+        BadValue{R"("ints": {"BeginnerLevelNo": 4, "Bad)"
+                 "\xe2\x82"
+                 R"(": 1}, "floats": {"Music": 0.25})",
+                 R"(int "Bad\xe2\x82" (not UTF-8))"},  // cut short
+        BadValue{R"("ints": {"BeginnerLevelNo": 4, "Bad)"
+                 "\x01"
+                 R"(": 1}, "floats": {"Music": 0.25})",
+                 R"(int "Bad\x01" (control character))"},
+        BadValue{R"("ints": {"BeginnerLevelNo": 4}, "floats": {"Music": 0.25, "Bad": "\udc80"})",
+                 R"(float "Bad" (not a number))"},
+        BadValue{R"("ints": {"BeginnerLevelNo": 4}, "floats": {"Music": 0.25}, "\udc80ints": {})",
+                 R"("\udc80ints" (bad escape))"},
+        // A key given more than once: named once, and the last value the reader can hold wins.
+        BadValue{R"("ints": {"BeginnerLevelNo": 0, "BeginnerLevelNo": 4}, "floats": {"Music": 0.25})",
+                 R"(int "BeginnerLevelNo" (repeated; the last valid value kept))"},
+        BadValue{R"("ints": {"BeginnerLevelNo": 1, "BeginnerLevelNo": 2, "BeginnerLevelNo": 4},
+                    "floats": {"Music": 0.25})",
+                 R"(int "BeginnerLevelNo" (repeated; the last valid value kept))"},
+        BadValue{R"("ints": {"BeginnerLevelNo": 4, "BeginnerLevelNo": "5"}, "floats": {"Music": 0.25})",
+                 R"(int "BeginnerLevelNo" (repeated; the last valid value kept))"},
+        BadValue{R"("ints": {"BeginnerLevelNo": 4}, "floats": {"Music": 0.5, "Mu\u0073ic": 0.25})",
+                 R"(float "Music" (repeated; the last valid value kept))"},
+        BadValue{R"("ints": {"BeginnerLevelNo": 4}, "floats": {"Music": 0.25, "\ud83c\udfb5": 1, ")"
+                 "\xf0\x9f\x8e\xb5"
+                 R"(": 2})",
+                 "float \"\xf0\x9f\x8e\xb5\" (repeated; the last valid value kept)"},  // an escaped pair is
+                                                                                       // its character
+        // Two "ints" objects are read as one, so what only the first holds is kept.
+        BadValue{
+            R"("ints": {"BeginnerLevelNo": 4}, "floats": {"Music": 0.25}, "ints": {"UnlockBeginnerLevel2": 1})",
+            R"("ints" (repeated; read as one))"},
+        BadValue{
+            R"("ints": {"BeginnerLevelNo": 0}, "floats": {"Music": 0.25}, "ints": {"BeginnerLevelNo": 4})",
+            R"(int "BeginnerLevelNo" (repeated; the last valid value kept))"},
+        BadValue{R"("version": 1, "ints": {"BeginnerLevelNo": 4}, "floats": {"Music": 0.25})",
+                 R"("version" (repeated; the last valid value kept))"}));
 
 TEST_F(TempDir, ASectionThatIsNotAnObjectIsDroppedAlone) {
   fs::create_directories(file.parent_path());
@@ -384,6 +479,137 @@ TEST_F(TempDir, AStartRemovesTheTemporariesACrashLeftAndNothingElse) {
   EXPECT_TRUE(fs::is_directory(file.parent_path() / "prefs.json.tmp-Dir123"));
 }
 
+// ---- two games on one store ------------------------------------------------------------------
+
+// Another game in a child process. It tells the test when it has reached a point and waits there
+// until the test lets it go on; the pipes make the order certain without waiting on a clock.
+class OtherGame {
+ public:
+  // `play` runs in the child; what it returns is the child's exit code.
+  explicit OtherGame(const std::function<int(OtherGame&)>& play) {
+    if (::pipe(up_) != 0 || ::pipe(down_) != 0) std::abort();
+    std::cout.flush();
+    std::cerr.flush();
+    pid_ = ::fork();
+    if (pid_ < 0) std::abort();
+    if (pid_ == 0) {
+      ::close(up_[0]);
+      ::close(down_[1]);
+      ::_exit(play(*this));
+    }
+    ::close(up_[1]);
+    ::close(down_[0]);
+  }
+  ~OtherGame() {
+    if (pid_ > 0) kill();
+    ::close(up_[0]);
+    ::close(down_[1]);
+  }
+
+  // In the child.
+  void reached() {
+    if (::write(up_[1], "r", 1) != 1) ::_exit(90);
+  }
+  void waitToGoOn() {
+    char c = 0;
+    if (::read(down_[0], &c, 1) != 1) ::_exit(91);
+  }
+
+  // In the test. False when the child ended before it got there.
+  bool awaitReached() {
+    char c = 0;
+    return ::read(up_[0], &c, 1) == 1;
+  }
+  void goOn() { ASSERT_EQ(::write(down_[1], "g", 1), 1); }
+  int exitCode() {
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  void kill() {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  int up_[2] = {-1, -1};
+  int down_[2] = {-1, -1};
+  pid_t pid_ = -1;
+};
+
+int temporariesBeside(const fs::path& store) {
+  int n = 0;
+  for (const auto& e : fs::directory_iterator(store.parent_path()))
+    n += e.path().filename().string().starts_with(store.filename().string() + ".tmp-");
+  return n;
+}
+
+TEST_F(TempDir, ASecondGameReadsAHeldStoreAndLeavesItToTheFirst) {
+  {
+    FilePrefs p(file);
+    p.setInt("BeginnerLevelNo", 3);
+    p.flush();
+  }
+  // The first game stops halfway through a save, its temporary beside the store.
+  OtherGame first([&](OtherGame& self) {
+    FilePrefs p(file);
+    p.setWriteHook([&] {
+      self.reached();
+      self.waitToGoOn();
+    });
+    p.setInt("BeginnerLevelNo", 4);
+    p.flush();
+    return p.dirty() ? 1 : 0;  // still dirty when its save failed
+  });
+  ASSERT_TRUE(first.awaitReached());
+  ASSERT_EQ(temporariesBeside(file), 1);
+
+  ::testing::internal::CaptureStderr();
+  FilePrefs second(file);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_THAT(err, HasSubstr("in use by another game"));
+  EXPECT_FALSE(second.writable());
+  EXPECT_EQ(second.getInt("BeginnerLevelNo"), 3);  // what the first had saved
+  EXPECT_EQ(temporariesBeside(file), 1);
+  second.setInt("BeginnerLevelNo", 9);
+  second.flush();
+
+  first.goOn();
+  EXPECT_EQ(first.exitCode(), 0);  // its temporary was still there to rename
+  EXPECT_EQ(stored(file).ints, (IntMap{{"BeginnerLevelNo", 4}}));
+  // The first game is gone, but the second never takes over a store it did not hold from the
+  // start: it would write back what it read before the first game's last save.
+  second.setInt("UnlockBeginnerLevel2", 1);
+  second.flush();
+  EXPECT_EQ(stored(file).ints, (IntMap{{"BeginnerLevelNo", 4}}));
+  EXPECT_EQ(second.getInt("BeginnerLevelNo"), 9);  // its own progress, in memory
+  EXPECT_TRUE(setAside().empty());
+}
+
+TEST_F(TempDir, AGameKilledWhileHoldingTheStoreDoesNotBlockTheNextStart) {
+  OtherGame killed([&](OtherGame& self) {
+    FilePrefs p(file);
+    p.setInt("BeginnerLevelNo", 5);
+    p.flush();
+    self.reached();
+    self.waitToGoOn();  // it is killed here
+    return 0;
+  });
+  ASSERT_TRUE(killed.awaitReached());
+  killed.kill();
+  ::testing::internal::CaptureStderr();
+  FilePrefs next(file);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(next.writable());
+  EXPECT_EQ(next.getInt("BeginnerLevelNo"), 5);
+  next.setInt("BeginnerLevelNo", 6);
+  next.flush();
+  EXPECT_EQ(stored(file).ints["BeginnerLevelNo"], 6);
+}
+
 TEST_F(TempDir, TwoSetAsideFilesInOneSecondKeepBoth) {
   fs::create_directories(file.parent_path());
   for (const char* bad : {"first", "second"}) {
@@ -405,9 +631,9 @@ TEST_F(TempDir, TheWorldFlushesAtTheEndOfEveryFrame) {
     p.engine().prefs().setInt("NormalLevelNo", ++level);
   };
   world.step(testing::kFrame);
-  EXPECT_EQ(FilePrefs(file).getInt("NormalLevelNo"), 1);
+  EXPECT_EQ(stored(file).ints["NormalLevelNo"], 1);
   world.step(testing::kFrame);
-  EXPECT_EQ(FilePrefs(file).getInt("NormalLevelNo"), 2);
+  EXPECT_EQ(stored(file).ints["NormalLevelNo"], 2);
 }
 
 TEST_F(TempDir, AValueSetBetweenFramesIsSavedWhenTheStoreIsReplacedOrTheWorldGoes) {

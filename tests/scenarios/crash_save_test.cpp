@@ -70,10 +70,13 @@ void report(int fd, int value) {
   ::_exit(0);
 }
 
+// What is beside the store but the store and its lock, which stays for the next game to take.
 std::vector<std::string> strays(const fs::path& dir) {
   std::vector<std::string> out;
-  for (const auto& e : fs::directory_iterator(dir))
-    if (e.path().filename() != "prefs.json") out.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (name != "prefs.json" && name != "prefs.json.lock") out.push_back(name);
+  }
   return out;
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,8 @@ using FloatMap = std::map<std::string, float, std::less<>>;
 
 // What a store file's text holds. `failure` is set when the text as a whole is not a store of
 // ours (not JSON, another format or version); otherwise every valid value is kept and each value
-// that is not is left out and named in `dropped` ("int \"A\" (out of range)").
+// or key that is not, and each key given twice, is named in `dropped` ("int \"A\" (out of
+// range)"). Of a key given twice the last value that is valid is kept.
 struct PrefsText {
   std::string failure;
   IntMap ints;
@@ -62,25 +64,34 @@ class PrefsStore : public Prefs {
 class MemoryPrefs final : public PrefsStore {};
 
 // A JSON file: {"format": "tessarin-prefs", "version": 1, "ints": {...}, "floats": {...}}.
-// Loaded at construction, after removing the temporary files an earlier crash left beside it.
-// - A file whose values are partly bad keeps the good ones: the original is copied to
-//   "<path>.corrupt-<UTC timestamp>", one message on stderr names the dropped keys, and the next
-//   flush writes the store without them.
+// Only one game at a time writes a store: the one holding the lock on "<path>.lock" beside it,
+// taken at construction (which creates the folder) and held for the life of the FilePrefs. The
+// kernel drops it when a game dies, so a killed game never blocks the next start. A second game
+// on the store says so once, reads it and keeps its own progress in memory: it removes, moves and
+// writes nothing there. The holder loads the store after removing the temporary files an earlier
+// crash left beside it.
+// - A file whose values or keys are partly bad (or given twice) keeps the good ones: the original
+//   is copied to "<path>.corrupt-<UTC timestamp>", one message on stderr names the dropped keys,
+//   and the next flush writes the store without them.
 // - A regular file that was read but is not a store at all is moved aside to that name, with one
 //   message, and the store starts empty.
 // - Anything else at the path (a directory, a device, a file we may not read, a link loop) is left
 //   exactly as it is: one message, and this run's progress stays in memory, never written.
 // If a file cannot be backed up or moved aside, nothing is written either, so it is never lost.
-// A symbolic link is followed: the file it leads to is read and replaced, the link stays.
-// flush() writes only when something changed: the whole file goes to a temporary in the same
-// folder, which is flushed, fsynced and renamed over the old one, so a crash leaves either the
-// old or the new content. The folder is created on the first write.
+// A symbolic link is followed: the file it leads to is read and replaced (and locked), the link
+// stays. flush() writes only when something changed: the whole file goes to a temporary in the
+// same folder, which is flushed, fsynced and renamed over the old one, so a crash leaves either
+// the old or the new content.
 class FilePrefs final : public PrefsStore {
  public:
   explicit FilePrefs(std::filesystem::path path);
+  ~FilePrefs() override;
+  FilePrefs(const FilePrefs&) = delete;
+  FilePrefs& operator=(const FilePrefs&) = delete;
   void flush() override;
   const std::filesystem::path& path() const { return path_; }
-  // False when the file at the path is left alone (nothing will be written this run).
+  // False when the file at the path is left alone or another game holds it (nothing will be
+  // written this run).
   bool writable() const { return writable_; }
   // Called when half of the new content is in the temporary file; lets a test crash the writer
   // mid-write.
@@ -88,6 +99,12 @@ class FilePrefs final : public PrefsStore {
 
  private:
   void load();
+  // False when another game holds the store. Where no lock file can be made (a folder we may not
+  // write) nothing can be written either, so the store goes on without one.
+  bool takeLock();
+  void readInUse();
+  // The file's text; nullopt when there is none or, with `error` set, when it cannot be read.
+  std::optional<std::string> readStore(std::string& error) const;
   void leaveAlone(const std::string& reason);
   void setAside(const std::string& reason);
   void keepValid(const std::string& text, const std::vector<std::string>& dropped);
@@ -99,6 +116,7 @@ class FilePrefs final : public PrefsStore {
   std::filesystem::path target_;  // path_ with symbolic links followed: the file read and written
   bool writable_ = true;
   bool failureReported_ = false;
+  int lockFd_ = -1;
   std::function<void()> writeHook_;
 };
 
