@@ -171,16 +171,17 @@ class Parser {
       return;
     }
     sawGrid_ = true;
-    const std::optional<int> columns = words.size() == 5 ? parseIndex(words[1], kMaxGridCells) : std::nullopt;
-    const std::optional<int> rows = words.size() == 5 ? parseIndex(words[2], kMaxGridCells) : std::nullopt;
-    const std::optional<float> pitch = words.size() == 5 ? parseMeasure(words[3]) : std::nullopt;
-    const std::optional<float> scale = words.size() == 5 ? parseMeasure(words[4]) : std::nullopt;
-    if (!columns || !rows || !pitch || !scale || *columns < 5 || *rows < 5) {
+    const auto malformed = [&] {
       error(line, "expected \"grid <columns> <rows> <pitch> <scale>\": 5 to " +
                       std::to_string(kMaxGridCells) +
                       " columns and rows, pitch and scale positive decimals up to " + kMaxMeasureText);
-      return;
-    }
+    };
+    if (words.size() != 5) return malformed();
+    const std::optional<int> columns = parseIndex(words[1], kMaxGridCells);
+    const std::optional<int> rows = parseIndex(words[2], kMaxGridCells);
+    const std::optional<float> pitch = parseMeasure(words[3]);
+    const std::optional<float> scale = parseMeasure(words[4]);
+    if (!columns || !rows || !pitch || !scale || *columns < 5 || *rows < 5) return malformed();
     // A loose tile and a snap target, side by side, must fit in one pitch (docs/boards.md).
     if (*pitch < (kLooseTileCollider.x + kTargetSize) * *scale) {
       error(line, "a pitch of " + std::string(words[3]) + " is less than a tile and a target wide at scale " +
