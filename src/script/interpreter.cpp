@@ -358,6 +358,9 @@ struct Interpreter::Impl {
 
   void prefsFile(const std::string& path) {
     try {
+      // The store in use is saved and lets go of its file first, so that opening the same file
+      // again reads what it saved and finds no other game holding it.
+      world.setPrefs(std::make_unique<engine::MemoryPrefs>());
       world.setPrefs(std::make_unique<engine::FilePrefs>(path));
     } catch (const std::exception& e) {
       throw ScriptError("cannot use preferences file " + quote(path) + ": " + e.what());
@@ -441,14 +444,9 @@ struct Interpreter::Impl {
     if (command == "pointer-down" || command == "pointer-move") {
       arity(command, args, 2, 2, "X Y");
       const Vec2 p{parseFloat(args[0], "X"), parseFloat(args[1], "Y")};
-      if (command == "pointer-down")
-        return [this, p] {
-          checkPointer(p);
-          down(p);
-        };
-      return [this, p] {
+      return [this, p, press = command == "pointer-down"] {
         checkPointer(p);
-        move(p);
+        press ? down(p) : move(p);
       };
     }
     if (command == "pointer-up") {

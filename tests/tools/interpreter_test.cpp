@@ -431,13 +431,17 @@ TEST(ScriptPrefs, FileStoreKeepsWhatTheScriptSet) {
   const auto dir = std::filesystem::temp_directory_path() / ("tess-runner-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   const auto path = dir / "prefs with space.json";
-  // The last value is set after the last frame: it is saved when the run ends.
-  const Outcome run = runScript("prefs file " + path.string() +
-                                "\nset-int UnlockEasyLevel3 1\nframes 1\nset-int EasyLevelNo 3\n");
+  // The last value is set after the last frame: it is saved when the run ends. Opening the same
+  // file again reads what the first store saved, and the new store is the one that writes it.
+  const std::string open = "prefs file " + path.string() + "\n";
+  const Outcome run = runScript(open + "set-int UnlockEasyLevel3 1\nframes 1\nset-int EasyLevelNo 3\n" +
+                                open + "expect prefs.EasyLevelNo 3\nset-int UnlockEasyLevel4 1\n");
   ASSERT_EQ(run.code, kExitOk) << run.err;
+  EXPECT_EQ(run.err, "");
   engine::FilePrefs reread(path);
   EXPECT_EQ(reread.getInt("UnlockEasyLevel3"), 1);
   EXPECT_EQ(reread.getInt("EasyLevelNo"), 3);
+  EXPECT_EQ(reread.getInt("UnlockEasyLevel4"), 1);
   std::filesystem::remove_all(dir);
 }
 
